@@ -1,0 +1,251 @@
+#include "frontends/render/renderer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <unordered_map>
+
+#include "pc/cp437.h"
+
+namespace render {
+
+const std::array<Rgb, 16>& rgbi_colours() {
+  static constexpr std::array<Rgb, 16> colours = {{{0x00, 0x00, 0x00},
+                                                   {0x00, 0x00, 0xAA},
+                                                   {0x00, 0xAA, 0x00},
+                                                   {0x00, 0xAA, 0xAA},
+                                                   {0xAA, 0x00, 0x00},
+                                                   {0xAA, 0x00, 0xAA},
+                                                   {0xAA, 0x55, 0x00},
+                                                   {0xAA, 0xAA, 0xAA},
+                                                   {0x55, 0x55, 0x55},
+                                                   {0x55, 0x55, 0xFF},
+                                                   {0x55, 0xFF, 0x55},
+                                                   {0x55, 0xFF, 0xFF},
+                                                   {0xFF, 0x55, 0x55},
+                                                   {0xFF, 0x55, 0xFF},
+                                                   {0xFF, 0xFF, 0x55},
+                                                   {0xFF, 0xFF, 0xFF}}};
+  return colours;
+}
+
+namespace {
+
+int frame_number(pc::Ticks now) {
+  return static_cast<int>(static_cast<double>(now) * pc::refresh_hz / pc::pit_input_hz);
+}
+
+Rgb phosphor_colour(Phosphor p, bool intense) {
+  Rgb full;
+  switch (p) {
+    case Phosphor::green: full = {0x41, 0xFF, 0x6E}; break;
+    case Phosphor::amber: full = {0xFF, 0xB0, 0x00}; break;
+    case Phosphor::white: full = {0xF0, 0xF0, 0xF0}; break;
+  }
+  if (intense) return full;
+  return {static_cast<std::uint8_t>(full.r * 2 / 3), static_cast<std::uint8_t>(full.g * 2 / 3),
+          static_cast<std::uint8_t>(full.b * 2 / 3)};
+}
+
+}  // namespace
+
+int Renderer::phase(pc::Ticks now) {
+  const int f = frame_number(now);
+  return ((f / blink_frames) & 1) | (((f / cursor_blink_frames) & 1) << 1);
+}
+
+void Renderer::render(const pc::Machine& machine, pc::Ticks now, Picture& out) const {
+  if (machine.video().graphics()) {
+    render_graphics(machine, out);
+  } else {
+    render_text(machine, now, out);
+  }
+}
+
+void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& out) const {
+  const pc::Video& v = machine.video();
+  const bool mono = v.adapter() == pc::Adapter::mono;
+  const int cols = v.columns();
+  const int cell_w = picture_width / cols;  // 8 or 16
+  const int scale_x = cell_w / 8;
+  const std::uint8_t* mem = machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
+  const auto& rom = machine.character_rom();
+  const auto& colours = rgbi_colours();
+  const int frame = frame_number(now);
+  const bool blink_on = ((frame / blink_frames) & 1) == 0;
+  const bool cursor_on = ((frame / cursor_blink_frames) & 1) == 0;
+  const pc::Cursor cur = v.cursor(v.shown_page());
+  out.border = mono ? Rgb{} : colours[static_cast<std::size_t>(v.background())];
+
+  for (int row = 0; row < pc::text_rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      const std::uint8_t ch = mem[(row * cols + col) * 2];
+      const std::uint8_t attr = mem[(row * cols + col) * 2 + 1];
+      Rgb fg, bg;
+      bool underline = false;
+      if (mono) {
+        const bool reverse = (attr & 0x77) == 0x70;
+        const bool invisible = (attr & 0x77) == 0x00;
+        const bool intense = (attr & 0x08) != 0;
+        underline = (attr & 0x07) == 0x01;
+        if (reverse) {
+          fg = {};
+          bg = phosphor_colour(phosphor_, false);
+        } else {
+          fg = invisible ? Rgb{} : phosphor_colour(phosphor_, intense);
+          bg = {};
+        }
+      } else {
+        fg = colours[attr & 0x0F];
+        bg = colours[(attr >> 4) & 0x07];
+      }
+      const bool hidden = (attr & 0x80) && !blink_on;
+      const bool cursor_here = v.cursor_visible() && cursor_on && row == cur.row && col == cur.column;
+      int cstart = v.cursor_start_line(), cend = v.cursor_end_line();
+      if (mono) {  // the monochrome cell has 14 scan lines
+        cstart = cstart * 8 / 14;
+        cend = cend * 8 / 14;
+      }
+      for (int line = 0; line < 8; ++line) {
+        std::uint8_t bits = hidden ? 0 : rom[static_cast<std::size_t>(ch) * 8 + line];
+        if (underline && line == 7 && !hidden) bits = 0xFF;
+        if (cursor_here && line >= cstart && line <= cend) bits = 0xFF;
+        const int y = (row * 8 + line) * 2;
+        auto* p = &out.rgba[static_cast<std::size_t>((y * picture_width + col * cell_w) * 4)];
+        for (int bit = 0; bit < 8; ++bit) {
+          const Rgb c = (bits & (0x80 >> bit)) ? fg : bg;
+          for (int sx = 0; sx < scale_x; ++sx, p += 4) {
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = 0xFF;
+          }
+        }
+        std::copy_n(&out.rgba[static_cast<std::size_t>((y * picture_width + col * cell_w) * 4)], cell_w * 4,
+                    &out.rgba[static_cast<std::size_t>(((y + 1) * picture_width + col * cell_w) * 4)]);
+      }
+    }
+  }
+}
+
+void Renderer::render_graphics(const pc::Machine& machine, Picture& out) const {
+  const pc::Video& v = machine.video();
+  const auto& colours = rgbi_colours();
+  static constexpr std::array<std::array<int, 3>, 2> palettes = {{{2, 4, 6}, {3, 5, 7}}};
+  std::array<Rgb, 4> map{};
+  map[0] = colours[static_cast<std::size_t>(v.background())];
+  for (int i = 0; i < 3; ++i) {
+    int c = palettes[static_cast<std::size_t>(v.palette())][static_cast<std::size_t>(i)];
+    if (v.intense_palette()) c += 8;
+    map[static_cast<std::size_t>(i + 1)] = colours[static_cast<std::size_t>(c)];
+  }
+  out.border = map[0];
+  const std::uint8_t* mem = machine.memory().data() + pc::linear(pc::colour_video_segment, 0);
+  for (int y = 0; y < pc::graphics_height; ++y) {
+    const std::uint8_t* row = mem + (y & 1) * pc::graphics_odd_rows_offset + (y >> 1) * pc::graphics_bytes_per_row;
+    auto* p = &out.rgba[static_cast<std::size_t>(y * 2 * picture_width * 4)];
+    for (int x = 0; x < pc::graphics_width; ++x) {
+      const Rgb c = map[static_cast<std::size_t>((row[x >> 2] >> (6 - 2 * (x & 3))) & 3)];
+      for (int k = 0; k < 2; ++k, p += 4) {
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = 0xFF;
+      }
+    }
+    std::copy_n(&out.rgba[static_cast<std::size_t>(y * 2 * picture_width * 4)], picture_width * 4,
+                &out.rgba[static_cast<std::size_t>((y * 2 + 1) * picture_width * 4)]);
+  }
+}
+
+bool write_png(const std::filesystem::path& path, const Picture& picture) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  struct Cleanup {
+    png_structp* p;
+    png_infop* i;
+    ~Cleanup() { png_destroy_write_struct(p, i); }
+  } cleanup{&png, &info};
+  if (!info) return false;
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, picture_width, picture_height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < picture_height; ++y)
+    png_write_row(png, &picture.rgba[static_cast<std::size_t>(y * picture_width * 4)]);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+std::vector<std::string> screen_lines(const pc::Machine& machine) {
+  const pc::Video& v = machine.video();
+  std::vector<std::string> lines(pc::text_rows);
+  if (!v.graphics()) {
+    const int cols = v.columns();
+    const std::uint8_t* mem = machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
+    for (int row = 0; row < pc::text_rows; ++row) {
+      std::string& line = lines[static_cast<std::size_t>(row)];
+      line.reserve(static_cast<std::size_t>(cols));
+      for (int col = 0; col < cols; ++col) {
+        const std::uint8_t ch = mem[(row * cols + col) * 2];
+        if (ch >= 32 && ch < 127) {
+          line += static_cast<char>(ch);
+        } else {
+          pc::cp437::append_utf8(line, pc::cp437::glyph(ch));
+        }
+      }
+    }
+    return lines;
+  }
+  // Glyph patterns to codes: printable ASCII first, then the rest.
+  std::unordered_map<std::uint64_t, std::uint8_t> glyphs;
+  const auto& rom = machine.character_rom();
+  auto pattern_of = [&](int code) {
+    std::uint64_t p = 0;
+    for (int i = 0; i < 8; ++i) p = (p << 8) | rom[static_cast<std::size_t>(code) * 8 + i];
+    return p;
+  };
+  for (int code = 33; code < 127; ++code) glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 128; code < 255; ++code) glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 1; code < 32; ++code) glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  glyphs.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
+  for (int row = 0; row < pc::text_rows; ++row) {
+    std::string& line = lines[static_cast<std::size_t>(row)];
+    for (int col = 0; col < 40; ++col) {
+      std::uint64_t pattern = 0;
+      int colour = 0;
+      bool mixed = false;
+      for (int y = 0; y < 8; ++y) {
+        std::uint8_t bits = 0;
+        for (int x = 0; x < 8; ++x) {
+          const int c = v.pixel(col * 8 + x, row * 8 + y);
+          if (c == 0) continue;
+          if (colour != 0 && c != colour) mixed = true;
+          colour = c;
+          bits |= static_cast<std::uint8_t>(0x80 >> x);
+        }
+        pattern = (pattern << 8) | bits;
+      }
+      if (pattern == 0) {
+        line += ' ';
+        continue;
+      }
+      auto it = glyphs.find(pattern);
+      if (mixed || it == glyphs.end()) {
+        pc::cp437::append_utf8(line, U'\uFFFD');
+      } else if (it->second >= 32 && it->second < 127) {
+        line += static_cast<char>(it->second);
+      } else {
+        pc::cp437::append_utf8(line, pc::cp437::glyph(it->second));
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace render

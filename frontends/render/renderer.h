@@ -1,0 +1,61 @@
+#pragma once
+// The one renderer: the PC's display state as a 640x400 RGBA picture (text cells of 8x8
+// pixels with every line doubled; 40 columns and 320x200 doubled sideways too).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace render {
+
+inline constexpr int picture_width = 640;
+inline constexpr int picture_height = 400;
+// The blink attribute and the cursor blink on the display's frame count.
+inline constexpr int blink_frames = 16;        // 16 frames on, 16 off: about 1.9 Hz
+inline constexpr int cursor_blink_frames = 8;  // about 3.7 Hz
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The sixteen colours of the colour adapter (colour 6 brown).
+const std::array<Rgb, 16>& rgbi_colours();
+
+enum class Phosphor { green, amber, white };
+
+struct Picture {
+  std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(picture_width * picture_height * 4);
+  Rgb border;
+  Rgb at(int x, int y) const {
+    const auto* p = &rgba[static_cast<std::size_t>((y * picture_width + x) * 4)];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+class Renderer {
+ public:
+  void set_phosphor(Phosphor p) { phosphor_ = p; }
+  // Draws the shown display as it looks at virtual time `now` (blink and cursor phase).
+  void render(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
+  // Which blink phases a picture at `now` shows; a frontend redraws when this changes.
+  static int phase(pc::Ticks now);
+
+ private:
+  void render_text(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
+  void render_graphics(const pc::Machine& machine, Picture& out) const;
+  Phosphor phosphor_ = Phosphor::green;
+};
+
+bool write_png(const std::filesystem::path& path, const Picture& picture);
+
+// The shown screen as 25 lines of UTF-8 text (the script's `screen` reading). In the
+// graphics modes each 8x8 cell gives the character whose glyph it shows exactly, a blank
+// for colour 0 only, and U+FFFD otherwise.
+std::vector<std::string> screen_lines(const pc::Machine& machine);
+
+}  // namespace render

@@ -1,0 +1,86 @@
+#include "host/session.h"
+
+#include <iostream>
+
+namespace host {
+
+namespace {
+
+// Runs one program; returns the next program's name, or empty when it ended to DOS.
+std::string run_program(pc::Machine& machine, const Registry& registry, const std::string& name) {
+  const Entry entry = registry.entry(name);
+  machine.set_program(name);
+  try {
+    if (entry) entry(machine);
+  } catch (const pc::StartProgram& start) {
+    machine.printer().end_job();
+    return start.name;
+  } catch (const pc::EndToDos&) {
+  } catch (const pc::ProgramError& error) {
+    // One line naming the error, then the end to DOS.
+    if (machine.video().graphics()) machine.video_bios().set_mode(pc::mode_text80);
+    machine.dos().write_string("\r\n");
+    machine.dos().write_string(error.what());
+    machine.dos().write_string("\r\n");
+    std::cerr << "farnglocke: " << name << ": " << error.what() << "\n";
+  }
+  machine.printer().end_job();
+  return {};
+}
+
+std::string read_prompt_line(pc::Machine& machine) {
+  std::string line;
+  for (;;) {
+    const std::uint8_t ch = machine.dos().read_char_raw();
+    if (ch == '\r') {
+      machine.dos().write_string("\r\n");
+      return line;
+    }
+    if (ch == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        machine.dos().write_string("\b \b");
+      }
+    } else if (ch == 27) {
+      while (!line.empty()) {
+        line.pop_back();
+        machine.dos().write_string("\b \b");
+      }
+    } else if (ch >= 32 && line.size() < 64) {
+      line += static_cast<char>(ch);
+      machine.dos().write_char(ch);
+    }
+  }
+}
+
+}  // namespace
+
+std::string dos_prompt(pc::Machine& machine, const Registry& registry) {
+  pc::Video& v = machine.video();
+  if (v.graphics() || v.columns() != 80) {
+    machine.video_bios().set_mode(v.adapter() == pc::Adapter::mono ? pc::mode_mono80 : pc::mode_text80);
+  }
+  for (;;) {
+    machine.dos().write_string("\r\nA>");
+    const std::string typed = read_prompt_line(machine);
+    const std::string key = normalize_name(typed);
+    if (key.empty()) continue;
+    if (key == "EXIT") return {};
+    if (auto found = registry.lookup(key)) return *found;
+    machine.dos().write_string("Befehl oder Dateiname nicht gefunden\r\n");
+  }
+}
+
+void run_session(pc::Machine& machine, const Registry& registry, const std::string& first,
+                 const SessionOptions& options) {
+  std::string next = registry.lookup(first).value_or(first);
+  for (;;) {
+    next = run_program(machine, registry, next);
+    if (!next.empty()) continue;
+    if (!options.dos_prompt) return;
+    next = dos_prompt(machine, registry);
+    if (next.empty()) return;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the program ring: a program, the program it starts, and so on, until one ends to DOS.
+
+#include <string>
+
+#include "host/registry.h"
+#include "pc/machine.h"
+
+namespace host {
+
+struct SessionOptions {
+  // Frontends with a screen show a small prompt after the end to DOS; headless runs end.
+  bool dos_prompt = false;
+};
+
+// Returns when the ring ends (to DOS without a prompt, or `exit` at the prompt).
+// pc::Halt from the frontend passes through to the caller.
+void run_session(pc::Machine& machine, const Registry& registry, const std::string& first,
+                 const SessionOptions& options);
+
+// The prompt after the end to DOS: the name of the next program, or empty for `exit`.
+std::string dos_prompt(pc::Machine& machine, const Registry& registry);
+
+}  // namespace host

@@ -1,0 +1,107 @@
+#include "pc/disk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace pc {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// Closes a file descriptor on every way out.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+bool Disk::valid_name(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|')
+      return false;
+  }
+  return name.front() != '.';
+}
+
+std::optional<std::filesystem::path> Disk::find(std::string_view name) const {
+  if (!valid_name(name)) return std::nullopt;
+  std::error_code ec;
+  const auto exact = dir_ / std::string(name);
+  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (same_name(it->path().filename().string(), name) && it->is_regular_file(ec)) return it->path();
+  }
+  return std::nullopt;
+}
+
+std::string Disk::read(std::string_view name) const {
+  if (!valid_name(name)) throw DiskError(DiskError::Kind::bad_name, "bad file name");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir_, ec)) throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+  const auto path = find(name);
+  if (!path) throw DiskError(DiskError::Kind::not_found, "file not found");
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) throw DiskError(DiskError::Kind::not_found, "file not found");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path Disk::target(std::string_view name) const {
+  if (auto existing = find(name)) return *existing;
+  return dir_ / std::string(name);
+}
+
+void Disk::write(std::string_view name, std::string_view contents) const {
+  if (!valid_name(name)) throw DiskError(DiskError::Kind::bad_name, "bad file name");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir_, ec)) throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+  const auto final_path = target(name);
+  auto temp = final_path;
+  temp += ".tmp-" + std::to_string(::getpid());
+  {
+    Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (out.fd < 0) throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+    const char* p = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+      const ssize_t n = ::write(out.fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const bool full = errno == ENOSPC || errno == EDQUOT;
+        std::filesystem::remove(temp, ec);
+        throw DiskError(full ? DiskError::Kind::disk_full : DiskError::Kind::not_ready,
+                        full ? "disk full" : "disk not ready");
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(out.fd) != 0) {
+      std::filesystem::remove(temp, ec);
+      throw DiskError(DiskError::Kind::disk_full, "disk full");
+    }
+  }
+  std::filesystem::rename(temp, final_path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+#pragma once
+// The PC's current directory on the host: files named by programs, matched without regard
+// to letter case, never outside the directory, rewritten whole or not at all.
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class DiskError : public std::runtime_error {
+ public:
+  enum class Kind { not_found, not_ready, bad_name, disk_full };
+  DiskError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+class Disk {
+ public:
+  explicit Disk(std::filesystem::path directory) : dir_(std::move(directory)) {}
+
+  const std::filesystem::path& directory() const { return dir_; }
+  // True for a plain file name (no path, no device, nothing that leaves the directory).
+  static bool valid_name(std::string_view name);
+  // The existing file that matches `name` whatever its letter case.
+  std::optional<std::filesystem::path> find(std::string_view name) const;
+  bool exists(std::string_view name) const { return find(name).has_value(); }
+  // Whole contents; throws DiskError.
+  std::string read(std::string_view name) const;
+  // Replaces or creates the file atomically (a new file renamed over the old one).
+  void write(std::string_view name, std::string_view contents) const;
+
+ private:
+  std::filesystem::path target(std::string_view name) const;
+  std::filesystem::path dir_;
+};
+
+}  // namespace pc

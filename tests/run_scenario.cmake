@@ -1,0 +1,41 @@
+# Runs one scenario (see farnglocke_scenario in tests/CMakeLists.txt).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/dir)
+if(FIXTURE)
+  file(GLOB fixture_files ${FIXTURE}/*)
+  if(fixture_files)
+    file(COPY ${fixture_files} DESTINATION ${WORK}/dir)
+  endif()
+else()
+  file(COPY ${DEFAULT_LIST} DESTINATION ${WORK}/dir)
+endif()
+string(REPLACE "|" ";" args "${ARGS}")
+set(printer_args "")
+if(PRINTER)
+  set(printer_args --printer ${WORK}/printer.txt)
+endif()
+execute_process(
+  COMMAND ${EXE} --frontend headless --dir ${WORK}/dir --script ${SCRIPT} ${printer_args} ${args} ${PROGRAM}
+  WORKING_DIRECTORY ${WORK}
+  OUTPUT_FILE ${WORK}/stdout.txt
+  ERROR_FILE ${WORK}/stderr.txt
+  RESULT_VARIABLE status
+  TIMEOUT 100)
+file(READ ${WORK}/stderr.txt err)
+if(NOT status STREQUAL STATUS)
+  file(READ ${WORK}/stdout.txt out)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+function(compare actual expected what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${actual} ${expected} RESULT_VARIABLE diff)
+  if(diff)
+    execute_process(COMMAND diff -u ${expected} ${actual} OUTPUT_VARIABLE d)
+    message(FATAL_ERROR "${what} differs from ${expected}:\n${d}")
+  endif()
+endfunction()
+if(EXPECT)
+  compare(${WORK}/stdout.txt ${EXPECT} "the readings")
+endif()
+if(PRINTER)
+  compare(${WORK}/printer.txt ${PRINTER} "the printer output")
+endif()
