@@ -86,12 +86,24 @@ void test_sound(pc::Machine& m) {
   m.wait(pc::ticks_from_ms(10));
 }
 
+// Shows all 256 characters in a 16x16 grid (the picture of the font in the README).
+void test_font(pc::Machine& m) {
+  m.video_bios().set_mode(pc::mode_text40);
+  m.video_bios().set_cursor_shape(0x20, 0);
+  for (int code = 0; code < 256; ++code) {
+    const pc::CharAttr cell{static_cast<std::uint8_t>(code), 0x0F};
+    m.video_bios().put_cell(0, 4 + code / 16, 4 + (code % 16) * 2, cell);
+  }
+  m.dos().read_char_raw();
+}
+
 }  // namespace
 
 void register_test_programs(host::Registry& registry) {
   registry.add("testtext", &test_text);
   registry.add("testgfx", &test_graphics);
   registry.add("testsound", &test_sound);
+  registry.add("testfont", &test_font);
 }
 
 }  // namespace testbed
