@@ -218,6 +218,15 @@ class Runtime {
   void scroll_text();
   void draw_key_line();
   std::string read_line(bool echo_question, std::string_view prompt);
+  int text_page() const;                     // the page printing goes to
+  void emit_item(std::string_view pc_text);  // one item, code page 437, kept on one line
+  void emit_code(std::uint8_t ch);           // a character or a control code (bell, tab, CR, LF)
+  void put_cell(int row, int column, std::uint8_t ch);  // 0-based, current colour
+  void advance_line();                                  // to column 1 of the next line, scrolling
+  void clear_text_screen();
+  void set_text_mode(int mode);
+  void lemit_item(std::string_view pc_text);
+  void erase_echo(long row, int column);  // input: blanks an echoed character
 
   // Key traps (keys.cpp).
   void collect_trapped_keys();

@@ -1,0 +1,151 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace runtime {
+
+namespace {
+
+// Every start of a program begins the random numbers here.
+constexpr std::uint32_t rnd_start_state = 0x2F6E2B1u;
+
+// A linear congruential generator; its top 24 bits make the number.
+std::uint32_t rnd_step(std::uint32_t state) {
+  return state * 1664525u + 1013904223u;
+}
+
+// Mixes a seed's bits so that near seeds give unrelated sequences.
+std::uint32_t mix_seed(double seed) {
+  std::uint64_t bits = 0;
+  const double s = std::isfinite(seed) ? seed : 0.0;
+  std::memcpy(&bits, &s, sizeof bits);
+  bits += 0x9E3779B97F4A7C15ull;
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+  bits ^= bits >> 31;
+  return static_cast<std::uint32_t>(bits);
+}
+
+}  // namespace
+
+Runtime::Runtime(pc::Machine& machine) : m_(machine), rnd_state_(rnd_start_state) {
+  // The screen stays as the previous program left it; printing goes on from there.
+  width_ = m_.video().columns();
+}
+
+Runtime::~Runtime() {
+  // A print job that the program left open ends with the program.
+  m_.printer().end_job();
+}
+
+// --- Program start and end ----------------------------------------------------------------
+
+void Runtime::end() {
+  statement();
+  m_.dos().terminate();
+}
+
+void Runtime::run(std::string_view name) {
+  statement();
+  m_.dos().exec(name);  // throws pc::StartProgram when the program exists
+  throw Error(ErrorCode::no_such_program, "run");
+}
+
+void Runtime::restart() {
+  statement();
+  m_.dos().exec(m_.program());
+  throw Error(ErrorCode::no_such_program, "restart");
+}
+
+// --- The statement prologue ----------------------------------------------------------------
+
+void Runtime::statement() {
+  m_.charge(statement_cost);
+  collect_trapped_keys();
+  run_traps();
+}
+
+// --- Random numbers ------------------------------------------------------------------------
+
+void Runtime::randomize(double seed) {
+  statement();
+  rnd_state_ = mix_seed(seed);
+}
+
+float Runtime::rnd() {
+  statement();
+  rnd_state_ = rnd_step(rnd_state_);
+  // 24 bits fit a float exactly, so the result is below 1.
+  return static_cast<float>(rnd_state_ >> 8) / static_cast<float>(1u << 24);
+}
+
+// --- Clock ---------------------------------------------------------------------------------
+
+std::string Runtime::time_string() {
+  statement();
+  const pc::TimeOfDay t = m_.dos().time();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hours % 100, t.minutes % 100, t.seconds % 100);
+  return buf;
+}
+
+void Runtime::set_time(std::string_view hh_mm_ss) {
+  statement();
+  // "HH", "HH:MM" or "HH:MM:SS"; missing parts are 0.
+  int parts[3] = {0, 0, 0};
+  std::size_t i = 0;
+  for (int k = 0; k < 3; ++k) {
+    std::size_t digits = 0;
+    int v = 0;
+    while (i < hh_mm_ss.size() && std::isdigit(static_cast<unsigned char>(hh_mm_ss[i])) &&
+           digits < 2) {
+      v = v * 10 + (hh_mm_ss[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (digits == 0) throw Error(ErrorCode::value_out_of_range, "time");
+    parts[k] = v;
+    if (i == hh_mm_ss.size()) break;
+    if (hh_mm_ss[i] != ':' || k == 2) throw Error(ErrorCode::value_out_of_range, "time");
+    ++i;
+  }
+  if (i != hh_mm_ss.size() || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
+    throw Error(ErrorCode::value_out_of_range, "time");
+  m_.dos().set_time(pc::TimeOfDay{parts[0], parts[1], parts[2], 0});
+}
+
+int Runtime::seconds_of_day() {
+  statement();
+  const pc::TimeOfDay t = m_.dos().time();
+  return t.hours * 3600 + t.minutes * 60 + t.seconds;
+}
+
+// --- Memory and delays ---------------------------------------------------------------------
+
+int Runtime::peek(std::uint16_t segment, std::uint16_t offset) {
+  statement();
+  return m_.peek(segment, offset);
+}
+
+void Runtime::poke(std::uint16_t segment, std::uint16_t offset, int value) {
+  statement();
+  if (value < 0 || value > 255) throw Error(ErrorCode::value_out_of_range, "poke");
+  m_.poke(segment, offset, static_cast<std::uint8_t>(value));
+}
+
+void Runtime::busy_wait(long count, pc::Ticks pass) {
+  statement();
+  if (count <= 0 || pass == 0) return;
+  // The loop's time passes idly; an absurd count stops at about a day.
+  constexpr pc::Ticks longest = pc::ticks_from_s(86'400.0);
+  const auto passes = static_cast<pc::Ticks>(count);
+  const pc::Ticks total = passes > longest / pass ? longest : passes * pass;
+  m_.wait(total);
+}
+
+}  // namespace runtime
