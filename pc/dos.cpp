@@ -91,6 +91,7 @@ bool Dos::exec(std::string_view name) {
   if (!m_.catalog()) return false;
   auto found = m_.catalog()->lookup(name);
   if (!found) return false;
+  m_.wait(ticks_from_ms(program_load_ms));
   throw StartProgram{*found};
 }
 

@@ -20,6 +20,9 @@ inline constexpr std::uint8_t ctrl_c = 3;
 inline constexpr std::uint8_t bell_char = 7;
 inline constexpr double bell_hz = 896.0;
 inline constexpr double bell_duration_ms = 250.0;
+// Loading a program from disk: the screen stays as the last program left it meanwhile, so
+// its closing message can be read.
+inline constexpr double program_load_ms = 1000.0;
 
 class Dos {
  public:

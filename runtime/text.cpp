@@ -11,6 +11,8 @@ namespace {
 
 // Rows 1-24 scroll; row 25 (the function-key line) never does.
 constexpr int scroll_rows = 24;
+// Moving the whole screen up a line through the BIOS took about a millisecond on the PC.
+constexpr pc::Ticks scroll_cost = pc::ticks_from_us(1000);
 constexpr int key_line_row = 24;  // 0-based
 // A function-key label: its number, a reverse-video name field (blank), one blank.
 constexpr int key_label_width = 8;
@@ -58,6 +60,7 @@ void Runtime::scroll_text() {
   pc::Video& v = m_.video();
   const int cols = v.columns();
   ++scroll_count_;
+  m_.charge(scroll_cost);
   if (v.graphics()) {
     m_.video_bios().scroll_up(1, 0, 0, 0, scroll_rows - 1, cols - 1, 0);
     return;
