@@ -29,12 +29,12 @@ constexpr std::array<std::array<const char*, 10>, 12> stroke_ranges = {{
 
 bool stroke_at(int digit, int line, int column) {
   if (line < 3 || line > 14) return false;
-  std::string spec =
+  std::string ranges =
       stroke_ranges[static_cast<std::size_t>(line - 3)][static_cast<std::size_t>(digit)];
   std::size_t pos = 0;
-  while (pos < spec.size()) {
-    const std::size_t comma = spec.find(',', pos);
-    const std::string part = spec.substr(pos, comma - pos);
+  while (pos < ranges.size()) {
+    const std::size_t comma = ranges.find(',', pos);
+    const std::string part = ranges.substr(pos, comma - pos);
     const std::size_t dash = part.find('-');
     const int a = std::stoi(part.substr(0, dash));
     const int b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));

@@ -1,0 +1,48 @@
+// The zugwelt search alone: a level-6 move from middle-game positions, and the positions
+// made per second.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string_view>
+
+#include "zugwelt/search.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 6> middle_games = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+    "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ -",
+    "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - -",
+    "rnbq1rk1/ppp1bppp/4pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQ -",
+    "r1bqr1k1/pp1n1ppp/2pb1n2/3p4/3P4/2NBPN2/PPQ2PPP/R3K2R b KQ -",
+};
+
+void level_move(benchmark::State& state, int level) {
+  const auto position = middle_games[static_cast<std::size_t>(state.range(0))];
+  zugwelt::Rules rules;
+  zugwelt::Search search(rules);
+  long positions = 0;
+  for (auto _ : state) {
+    rules.set_up(position);
+    const auto result = search.choose(rules.side_to_move(), 10, level, 0);
+    benchmark::DoNotOptimize(result);
+    positions += search.positions();
+  }
+  state.counters["positions/s"] =
+      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+  state.counters["positions/move"] =
+      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kAvgIterations);
+}
+
+void BM_ZugweltLevel6(benchmark::State& state) {
+  level_move(state, 6);
+}
+void BM_ZugweltLevel4(benchmark::State& state) {
+  level_move(state, 4);
+}
+
+BENCHMARK(BM_ZugweltLevel6)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZugweltLevel4)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

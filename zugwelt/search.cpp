@@ -1,0 +1,162 @@
+#include "zugwelt/search.h"
+
+namespace zugwelt {
+
+SearchResult Search::choose(Byte computer, int move_number, int level, int hundredths) {
+  const std::uint8_t saved_depth = static_cast<std::uint8_t>(level);
+  depth_ = saved_depth;
+  computer_ = computer;
+  move_number_ = move_number;
+  positions_ = 0;
+  mate_move_ = 0;
+  mate_frozen_ = false;
+  best_ = 0;
+
+  if (move_number == 1) {
+    bound_[1] = score_none;
+    if (computer == white) {
+      const BookMove& book = opening_book[static_cast<std::size_t>(hundredths % 4)];
+      rules_.record(1) = MoveRecord{0, book.from, book.to, first_move_flag, 0};
+      return {1, score_none, 0};
+    }
+  }
+  if (move_number <= shallow_moves) depth_ = 1;
+
+  plies_ = {};
+  plies_[0].free = 1;
+  rules_.set_side_to_move(computer);
+  bound_.fill(score_none);
+  start_ = evaluation_.sums();
+  search(1);
+  depth_ = saved_depth;
+  rules_.set_side_to_move(computer);
+  return {best_, bound_[1], mate_move_};
+}
+
+void Search::switch_side() {
+  rules_.set_side_to_move(other(rules_.side_to_move()));
+  if (rules_.side_to_move() == white) ++move_number_;
+}
+
+void Search::switch_back() {
+  if (rules_.side_to_move() == white) --move_number_;
+  rules_.set_side_to_move(other(rules_.side_to_move()));
+}
+
+Byte Search::evaluate(RecordIndex i, Byte mover) {
+  MoveRecord& r = rules_.record(i);
+  r.score = evaluation_.evaluate(mover, r.to, start_);
+  return r.score;
+}
+
+void Search::order(MoveList& list, Byte mover) {
+  // Score every move once: 0 for an illegal one, else its evaluation.
+  for (RecordIndex i = list.head; i != 0; i = rules_.record(i).link) {
+    const RoyalSquares before = rules_.make(i);
+    ++positions_;
+    if (rules_.in_check(mover)) {
+      rules_.record(i).score = score_none;
+    } else {
+      evaluate(i, mover);
+    }
+    rules_.take_back(i, before);
+  }
+  // Re-link by increasing score; a record goes behind all with an equal or lower score.
+  RecordIndex head = 0, tail = 0;
+  for (RecordIndex i = list.head; i != 0;) {
+    MoveRecord& r = rules_.record(i);
+    const RecordIndex next = r.link;
+    if (head == 0) {
+      r.link = 0;
+      head = tail = i;
+    } else if (rules_.record(tail).score <= r.score) {
+      r.link = 0;
+      rules_.record(tail).link = i;
+      tail = i;
+    } else if (rules_.record(head).score > r.score) {
+      r.link = head;
+      head = i;
+    } else {
+      RecordIndex at = head;
+      while (rules_.record(rules_.record(at).link).score <= r.score) at = rules_.record(at).link;
+      r.link = rules_.record(at).link;
+      rules_.record(at).link = i;
+    }
+    i = next;
+  }
+  list.head = head;
+}
+
+bool Search::search(int p) {
+  const auto ply = static_cast<std::size_t>(p);
+  if (p >= 2 && progress_) progress_();
+  const Byte mover = rules_.side_to_move();
+  MoveList list = rules_.generate(plies_[ply - 1].free);
+  const bool in_check = rules_.side_in_check();
+  plies_[ply].free = list.end;
+  // The ply stack has room for every ply the depths 1-6 reach; deeper counts as the last ply.
+  const bool inner = p < depth_ && p + 1 < max_plies;
+  if (inner) order(list, mover);
+
+  bool marked = false;
+  // Steps 4.6 and 4.7 for one value v of a move (0: the no-move case at ply 1).
+  const auto settle = [&](Byte v, RecordIndex move) {
+    if (v <= bound_[ply - 1]) return true;  // refuted
+    const auto mine = static_cast<Byte>(256 - v);
+    if (mine > bound_[ply]) {
+      bound_[ply] = mine;
+      if (p == 1) {
+        best_ = move;
+        if (mine == score_mate && !mate_frozen_) {
+          depth_ = static_cast<std::uint8_t>(depth_ - 2);
+          if (computer_ == black) --mate_move_;
+          mate_frozen_ = true;  // the number belongs to this mate
+        }
+      }
+    }
+    return false;
+  };
+
+  for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
+    plies_[ply].current = m;
+    const bool inner_move = p < depth_ && p + 1 < max_plies;
+    if (inner_move && rules_.record(m).score == score_none) continue;
+    const RoyalSquares before = rules_.make(m);
+    ++positions_;
+    if (!inner_move && rules_.in_check(mover)) {
+      rules_.take_back(m, before);
+      continue;
+    }
+    rules_.set_last_move(rules_.record(m));
+    Byte v;
+    if (inner_move || (p == depth_ && p + 1 < max_plies && rules_.in_check(other(mover)))) {
+      bound_[ply + 1] = bound_[ply - 1];
+      switch_side();
+      const bool refuted = search(p + 1);
+      switch_back();
+      rules_.take_back(m, before);
+      if (refuted) {
+        marked = true;
+        continue;
+      }
+      v = bound_[ply + 1];
+    } else {
+      v = evaluate(m, mover);
+      rules_.take_back(m, before);
+    }
+    marked = true;
+    if (settle(v, m)) return true;
+  }
+  if (!marked) {
+    // No legal move: mated in check, else stalemate.
+    Byte v = score_even;
+    if (in_check) {
+      v = score_mate;
+      if (!mate_frozen_) mate_move_ = move_number_;
+    }
+    if (settle(v, 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace zugwelt
