@@ -165,7 +165,17 @@ int run(int argc, char** argv, const host::Registry& registry) {
       }
       case FrontendKind::window:
 #ifdef FARNGLOCKE_HAVE_WINDOW
-        driver = window::create(machine, window::Settings{}, runner ? &*runner : nullptr);
+        try {
+          driver = window::create(machine, window::Settings{}, runner ? &*runner : nullptr);
+        } catch (const std::runtime_error&) {
+          // Chosen automatically but no window opens (a display that refuses): the terminal.
+#ifdef FARNGLOCKE_HAVE_TERMINAL
+          if (o.frontend != FrontendKind::automatic) throw;
+          driver = terminal::create(machine, runner ? &*runner : nullptr);
+#else
+          throw;
+#endif
+        }
         break;
 #else
         throw UsageError("this build has no window frontend");

@@ -9,13 +9,20 @@
 
 namespace app {
 
-// Code page 437 bytes to UTF-8; CR LF (and a lone LF) is one line end, other controls kept.
+// Code page 437 bytes to UTF-8; CR LF (and a lone LF) is one line end. With `keep_controls`
+// other control bytes pass as they are; without, the output is plain text: double-width
+// printing (code 14, to the line's end or code 20) becomes a blank after each character,
+// and the other controls but form feed are left out.
 class Cp437ToUtf8 {
  public:
+  explicit Cp437ToUtf8(bool keep_controls) : keep_controls_(keep_controls) {}
   void put(std::uint8_t byte, std::string& out);
 
  private:
+  void line_end(std::string& out);
+  bool keep_controls_;
   bool pending_cr_ = false;
+  bool double_width_ = false;
 };
 
 class FilePrinter : public pc::PrinterSink {
@@ -28,7 +35,7 @@ class FilePrinter : public pc::PrinterSink {
  private:
   void flush();
   std::filesystem::path path_;
-  Cp437ToUtf8 convert_;
+  Cp437ToUtf8 convert_{true};
   std::string buffer_;
 };
 
@@ -41,7 +48,7 @@ class JobFilePrinter : public pc::PrinterSink {
 
  private:
   const pc::Disk& disk_;
-  Cp437ToUtf8 convert_;
+  Cp437ToUtf8 convert_{false};
   std::string job_;
 };
 

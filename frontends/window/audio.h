@@ -1,0 +1,61 @@
+#pragma once
+// The speaker's timeline played through SDL audio, a little behind the virtual clock.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "frontends/window/square.h"
+#include "pc/speaker.h"
+
+namespace window {
+
+inline constexpr int audio_rate = 48'000;
+inline constexpr double audio_amplitude = 0.2;  // a modest level
+// Kept queued ahead of the device, so that pumping every few milliseconds never runs dry.
+inline constexpr double audio_cushion_seconds = 0.012;
+
+class SpeakerAudio {
+ public:
+  // Opens the default output; without one (no sound card, a test under Xvfb) the run is silent.
+  SpeakerAudio();
+  ~SpeakerAudio();
+  SpeakerAudio(const SpeakerAudio&) = delete;
+  SpeakerAudio& operator=(const SpeakerAudio&) = delete;
+
+  bool open() const { return device_ != 0; }
+  // Plays the timeline up to virtual time `settled` (nothing before it changes any more).
+  void pump(const pc::Speaker& speaker, pc::Ticks settled);
+  // The clock jumped or stood still: go on from `now` without filling the gap.
+  void restart(pc::Ticks now, bool drop_queued);
+  void set_muted(bool muted) { muted_ = muted; }
+  // The device is playing and needs pumping every few milliseconds.
+  bool playing() const { return device_ != 0 && !paused_; }
+  // Sound is playing or an audible tone waits: pump every few milliseconds.
+  bool wants_pump(const pc::Speaker& speaker) const;
+  // The oldest tone still to be played (older ones may be forgotten).
+  std::uint64_t tone_cursor() const { return cursor_; }
+  std::uint64_t underruns() const { return underruns_; }
+
+ private:
+  pc::Ticks time_of_sample(std::uint64_t n) const;
+  std::uint64_t samples_until(pc::Ticks t) const;
+  void pause(bool paused);
+
+  SDL_AudioDeviceID device_ = 0;
+  int rate_ = audio_rate;
+  std::optional<SquareWave> wave_;
+  pc::Ticks origin_ = 0;        // virtual time of sample 0
+  std::uint64_t rendered_ = 0;  // samples rendered since origin_
+  std::uint64_t cursor_ = 0;
+  bool paused_ = true;
+  bool muted_ = false;
+  std::uint64_t quiet_samples_ = 0;  // silent samples in a row
+  std::uint64_t underruns_ = 0;
+  std::vector<std::int16_t> chunk_;
+};
+
+}  // namespace window

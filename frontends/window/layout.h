@@ -1,0 +1,14 @@
+#pragma once
+// Where the picture goes in a window of a given size: the display's 4:3 shape, centred, with
+// black bars; optionally in whole-number steps of the 640x400 picture.
+
+namespace window {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+Rect fit_picture(int window_w, int window_h, bool integer_scaling);
+
+}  // namespace window

@@ -1,0 +1,491 @@
+#include "frontends/window/window.h"
+
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "frontends/realtime/realtime.h"
+#include "frontends/window/audio.h"
+#include "frontends/window/keymap.h"
+#include "frontends/window/layout.h"
+
+namespace window {
+
+namespace {
+
+using Clock = realtime::Clock;
+
+// A working program lets the window look at its events this often.
+constexpr auto event_interval = std::chrono::milliseconds(4);
+// While sound plays, the queue is topped up this often.
+constexpr auto audio_interval = std::chrono::milliseconds(4);
+// How long a message (the screenshot's place) stays in the title.
+constexpr auto notice_time = std::chrono::seconds(5);
+constexpr int min_window_w = 320;
+constexpr int min_window_h = 240;
+
+// SDL itself, set up for low cost: the software renderer on the window's own surface (cheap
+// on plain X11, and far cheaper than OpenGL through a software rasteriser), nearest-pixel
+// scaling. An SDL_RENDER_DRIVER in the environment still wins.
+class SdlVideo {
+ public:
+  SdlVideo() {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  ~SdlVideo() { SDL_Quit(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+struct SdlDelete {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+// The user's pictures folder: XDG_PICTURES_DIR from user-dirs.dirs, else ~/Pictures, else home.
+std::filesystem::path pictures_folder() {
+  const char* home_env = std::getenv("HOME");
+  const std::filesystem::path home = home_env && *home_env ? home_env : ".";
+  const char* config_env = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path config =
+      config_env && *config_env ? std::filesystem::path(config_env) : home / ".config";
+  std::ifstream dirs(config / "user-dirs.dirs");
+  std::string line;
+  while (std::getline(dirs, line)) {
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = home.string() + value.substr(5);
+    if (std::filesystem::is_directory(value)) return value;
+  }
+  if (std::filesystem::is_directory(home / "Pictures")) return home / "Pictures";
+  return home;
+}
+
+std::string timestamp() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+  return text;
+}
+
+// Milliseconds since the process started (for the start-up figure).
+double ms_since_process_start() {
+  std::ifstream stat("/proc/self/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(all.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i) {
+  }
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double start_s = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 - start_s) *
+         1000.0;
+}
+
+// Virtual time of the next change of the blink phases after `t`.
+pc::Ticks next_phase_change(pc::Ticks t) {
+  const double ticks_per_frame = pc::pit_input_hz / pc::refresh_hz;
+  const auto frame = static_cast<long long>(static_cast<double>(t) / ticks_per_frame);
+  const long long next = (frame / render::cursor_blink_frames + 1) * render::cursor_blink_frames;
+  return static_cast<pc::Ticks>(std::ceil(static_cast<double>(next) * ticks_per_frame));
+}
+
+class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
+ public:
+  WindowDriver(pc::Machine& m, const Settings& settings, script::Runner* script);
+  ~WindowDriver() override;
+  WindowDriver(const WindowDriver&) = delete;
+  WindowDriver& operator=(const WindowDriver&) = delete;
+
+  void on_time(pc::Machine& m) override;
+  pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override;
+  bool wait_until(Clock::time_point deadline) override;
+  void press(std::uint8_t scan, std::uint8_t ascii) override {
+    machine_.press_key(scan, ascii);
+    input_ = true;
+  }
+  void release(std::uint8_t scan) override {
+    machine_.release_key(scan);
+    input_ = true;
+  }
+
+ private:
+  void pump_events();
+  void handle(const SDL_Event& e);
+  bool frontend_key(const SDL_KeyboardEvent& k);
+  void hold_while_paused();
+  void refresh(Clock::time_point wall);
+  void upload();
+  void present();
+  pc::Ticks settled_time(Clock::time_point wall) const;
+  Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const;
+  void screenshot();
+  void notice(std::string text);
+  void update_title(Clock::time_point wall);
+  void trim();
+
+  // Declared in order of set-up; torn down in reverse.
+  SdlVideo sdl_;
+  std::unique_ptr<SDL_Window, SdlDelete> window_;
+  std::unique_ptr<SDL_Renderer, SdlDelete> renderer_;
+  std::unique_ptr<SDL_Texture, SdlDelete> texture_;
+  std::uint32_t texture_format_ = SDL_PIXELFORMAT_RGB888;
+  SpeakerAudio audio_;
+  KeyTranslator keys_{*this};
+
+  pc::Machine& machine_;
+  Settings settings_;
+  script::Runner* script_;
+  realtime::Pacer pacer_;
+  render::Renderer picture_renderer_;
+  render::Picture picture_, shown_;
+  bool have_shown_ = false;
+  std::uint64_t shown_generation_ = ~std::uint64_t{0};
+  int shown_phase_ = -1;
+  bool expose_ = true;
+  Clock::duration frame_period_;
+  Clock::time_point next_frame_{}, next_events_{};
+  bool idle_ = false;
+  pc::Ticks idle_until_ = 0;
+  bool input_ = false;
+  bool paused_ = false;
+  bool muted_ = false;
+  std::string notice_;
+  Clock::time_point notice_until_{};
+  std::string title_;
+  // Figures for FARNGLOCKE_FRONTEND_STATS.
+  bool stats_ = std::getenv("FARNGLOCKE_FRONTEND_STATS") != nullptr;
+  double first_frame_ms_ = -1;
+  std::uint64_t frames_ = 0;
+};
+
+WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Runner* script)
+    : machine_(m), settings_(settings), script_(script), pacer_(m.now(), Clock::now()) {
+  picture_renderer_.set_phosphor(settings.phosphor);
+  // A 4:3 window of about four fifths of the screen's height.
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  double scale = std::min(usable.w * 0.8 / 640.0, usable.h * 0.8 / 480.0);
+  if (settings.integer_scaling) scale = std::floor(scale);
+  scale = std::max(scale, 1.0);
+  const int w = static_cast<int>(640 * scale), h = w * 3 / 4;
+  window_.reset(SDL_CreateWindow("FARNGLOCKE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE));
+  if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_.get(), min_window_w, min_window_h);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_)
+    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+  // The texture in the window's own format, so that presenting is a plain scaled copy
+  // (a conversion while scaling costs several times more).
+  texture_format_ = SDL_GetWindowPixelFormat(window_.get());
+  if (texture_format_ == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(texture_format_))
+    texture_format_ = SDL_PIXELFORMAT_RGB888;
+  texture_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_STREAMING,
+                                   render::picture_width, render::picture_height));
+  if (!texture_)
+    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+  SDL_DisplayMode mode{};
+  const int refresh =
+      SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  frame_period_ =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
+  SDL_StartTextInput();
+  audio_.restart(m.now(), true);
+  update_title(Clock::now());
+}
+
+WindowDriver::~WindowDriver() {
+  if (stats_) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    std::cerr << "window (" << (info.name ? info.name : "?") << " renderer): first frame "
+              << std::lround(first_frame_ms_) << " ms after start, " << frames_ << " frames shown, "
+              << audio_.underruns() << " sound underruns, sound " << (audio_.open() ? "on" : "off")
+              << "\n";
+  }
+}
+
+pc::Ticks WindowDriver::settled_time(Clock::time_point wall) const {
+  if (!idle_ || paused_) return machine_.now();
+  return std::clamp(pacer_.virtual_at(wall), machine_.now(), idle_until_);
+}
+
+void WindowDriver::trim() {
+  std::uint64_t keep = audio_.tone_cursor();
+  if (script_) keep = std::min(keep, script_->tones_read());
+  machine_.speaker().discard_before(keep);
+}
+
+void WindowDriver::on_time(pc::Machine& m) {
+  if (script_) script_->step(m);
+  const auto wall = Clock::now();
+  if (wall >= next_events_) {
+    next_events_ = wall + event_interval;
+    pump_events();
+    hold_while_paused();
+    refresh(wall);
+  }
+  pacer_.keep_pace(m, *this);
+}
+
+pc::Ticks WindowDriver::on_idle(pc::Machine& m, pc::Ticks until) {
+  if (script_) {
+    if (script_->step(m)) return m.now();
+    until = std::clamp(script_->deadline(m), m.now(), until);
+  }
+  input_ = false;
+  pump_events();
+  hold_while_paused();
+  if (input_) return m.now();
+  idle_ = true;
+  idle_until_ = until;
+  const pc::Ticks reached = pacer_.idle(m, until, *this);
+  idle_ = false;
+  return reached;
+}
+
+Clock::time_point WindowDriver::next_wake(Clock::time_point wall,
+                                          Clock::time_point deadline) const {
+  Clock::time_point wake = deadline;
+  const pc::Video& v = machine_.video();
+  if (v.generation() != shown_generation_ || expose_) wake = std::min(wake, next_frame_);
+  if (!v.graphics() && !paused_) {
+    const pc::Ticks t = settled_time(wall);
+    wake = std::min(wake, std::max(next_frame_, pacer_.wall_at(next_phase_change(t))));
+  }
+  if (audio_.wants_pump(machine_.speaker())) wake = std::min(wake, wall + audio_interval);
+  if (!notice_.empty()) wake = std::min(wake, notice_until_);
+  return std::max(wake, wall);
+}
+
+bool WindowDriver::wait_until(Clock::time_point deadline) {
+  for (;;) {
+    auto wall = Clock::now();
+    refresh(wall);
+    if (wall >= deadline) return false;
+    const auto wake = next_wake(wall, deadline);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - wall).count();
+    input_ = false;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<long long>(ms, 1)))) {
+      handle(e);
+      pump_events();
+    }
+    if (paused_) {
+      hold_while_paused();
+      return false;
+    }
+    if (input_) return true;
+  }
+}
+
+void WindowDriver::pump_events() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  keys_.end_of_events();
+}
+
+void WindowDriver::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw pc::Halt{0};
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw pc::Halt{0};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          keys_.release_all();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          expose_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (frontend_key(e.key) || paused_) break;
+      keys_.key_down(e.key);
+      break;
+    case SDL_KEYUP:
+      if (!paused_) keys_.key_up(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (!paused_) keys_.text(e.text.text, static_cast<std::uint16_t>(SDL_GetModState()));
+      break;
+    default:
+      break;
+  }
+}
+
+// The window's own keys, none of which the PC's keyboard has: Alt+Enter, F12, Ctrl+F8,
+// Alt+Pause.
+bool WindowDriver::frontend_key(const SDL_KeyboardEvent& k) {
+  const SDL_Scancode code = k.keysym.scancode;
+  const std::uint16_t mod = k.keysym.mod;
+  if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (!k.repeat) {
+      const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      expose_ = true;
+    }
+    return true;
+  }
+  if (code == SDL_SCANCODE_F12) {
+    if (!k.repeat) screenshot();
+    return true;
+  }
+  if (code == SDL_SCANCODE_F8 && (mod & KMOD_CTRL)) {
+    if (!k.repeat) {
+      muted_ = !muted_;
+      audio_.set_muted(muted_);
+    }
+    return true;
+  }
+  if (code == SDL_SCANCODE_PAUSE && (mod & KMOD_ALT)) {
+    if (!k.repeat) {
+      paused_ = !paused_;
+      if (paused_) keys_.release_all();
+    }
+    return true;
+  }
+  return false;
+}
+
+// Alt+Pause stops the clock: nothing runs until it is pressed again (or the window closes).
+void WindowDriver::hold_while_paused() {
+  if (!paused_) return;
+  audio_.restart(machine_.now(), true);
+  while (paused_) {
+    update_title(Clock::now());
+    if (expose_) present();
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 1000)) handle(e);
+  }
+  pacer_.resume(machine_.now(), Clock::now());
+  audio_.restart(machine_.now(), true);
+  update_title(Clock::now());
+}
+
+void WindowDriver::refresh(Clock::time_point wall) {
+  const pc::Ticks t = settled_time(wall);
+  audio_.pump(machine_.speaker(), t);
+  trim();
+  const pc::Video& v = machine_.video();
+  const std::uint64_t generation = v.generation();
+  const int phase = v.graphics() ? 0 : render::Renderer::phase(t);
+  if ((generation != shown_generation_ || phase != shown_phase_ || expose_) &&
+      wall >= next_frame_) {
+    picture_renderer_.render(machine_, t, picture_);
+    shown_generation_ = generation;
+    shown_phase_ = phase;
+    // Only a picture that differs is sent (a program may rewrite the same screen).
+    if (expose_ || !have_shown_ || picture_.rgba != shown_.rgba) {
+      std::swap(picture_, shown_);
+      have_shown_ = true;
+      upload();
+      present();
+      next_frame_ = wall + frame_period_;
+    }
+  }
+  update_title(wall);
+}
+
+void WindowDriver::upload() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+  SDL_ConvertPixels(render::picture_width, render::picture_height, SDL_PIXELFORMAT_RGBA32,
+                    shown_.rgba.data(), render::picture_width * 4, texture_format_, pixels, pitch);
+  SDL_UnlockTexture(texture_.get());
+}
+
+void WindowDriver::present() {
+  expose_ = false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  const Rect r = fit_picture(w, h, settings_.integer_scaling);
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  // Black bars around the picture; only they are filled, not the whole window again.
+  const SDL_Rect bars[4] = {{0, 0, w, r.y},
+                            {0, r.y + r.h, w, h - r.y - r.h},
+                            {0, r.y, r.x, r.h},
+                            {r.x + r.w, r.y, w - r.x - r.w, r.h}};
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_.get(), &bar);
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+  SDL_RenderPresent(renderer_.get());
+  ++frames_;
+  if (first_frame_ms_ < 0 && stats_) first_frame_ms_ = ms_since_process_start();
+}
+
+void WindowDriver::screenshot() {
+  if (!have_shown_) picture_renderer_.render(machine_, machine_.now(), shown_);
+  const std::filesystem::path folder = pictures_folder();
+  std::filesystem::path file = folder / ("farnglocke-" + timestamp() + ".png");
+  for (int n = 2; std::filesystem::exists(file); ++n)
+    file = folder / ("farnglocke-" + timestamp() + "-" + std::to_string(n) + ".png");
+  if (render::write_png(file, shown_)) {
+    std::cerr << "farnglocke: screenshot saved to " << file.string() << "\n";
+    notice("screenshot saved to " + file.string());
+  } else {
+    std::cerr << "farnglocke: cannot write the screenshot " << file.string() << "\n";
+    notice("cannot write " + file.string());
+  }
+}
+
+void WindowDriver::notice(std::string text) {
+  notice_ = std::move(text);
+  notice_until_ = Clock::now() + notice_time;
+}
+
+void WindowDriver::update_title(Clock::time_point wall) {
+  if (!notice_.empty() && wall >= notice_until_) notice_.clear();
+  std::string title = "FARNGLOCKE";
+  if (!machine_.program().empty()) title += " \u2013 " + machine_.program();
+  if (paused_) title += " \u2013 paused (Alt+Pause)";
+  if (muted_) title += " \u2013 muted (Ctrl+F8)";
+  if (!notice_.empty()) title += " \u2013 " + notice_;
+  if (title != title_) {
+    title_ = title;
+    SDL_SetWindowTitle(window_.get(), title_.c_str());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<pc::Driver> create(pc::Machine& machine, const Settings& settings,
+                                   script::Runner* script) {
+  return std::make_unique<WindowDriver>(machine, settings, script);
+}
+
+}  // namespace window

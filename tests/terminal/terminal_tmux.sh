@@ -1,0 +1,61 @@
+#!/bin/bash
+# terminal_tmux.sh TESTBED WORK: drives the terminal frontend in a tmux pane.
+set -u
+exe=$1 work=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/dir"
+export TMUX_TMPDIR=$work  # a server of our own
+session=ft$$
+fail() { echo "FAIL: $*"; tmux capture-pane -p -t $session 2>/dev/null; tmux kill-server 2>/dev/null; exit 1; }
+# Polls the pane until it shows $1 (a fixed string), up to 10 s.
+expect() {
+  for _ in $(seq 100); do
+    tmux capture-pane -p -t $session 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the pane never showed '$1'"
+}
+start() {
+  rm -f "$work/status" "$work/after"
+  tmux new-session -d -s $session -x 100 -y 30 \
+    "stty -g > '$work/before'; '$exe' --frontend terminal --dir '$work/dir' $1 & p=\$!; echo \$p > '$work/pid'; wait \$p; echo \$? > '$work/status'; stty -g > '$work/after'; sleep 30"
+}
+finished() {
+  for _ in $(seq 100); do [ -s "$work/after" ] && break; sleep 0.1; done
+  [ -s "$work/after" ] || fail "the program did not end"
+  [ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), expected $1"
+  cmp -s "$work/before" "$work/after" || fail "the terminal settings were not restored"
+  tmux kill-session -t $session
+}
+
+# Keys, German letters, a function key, a graphics program, the DOS prompt, exit.
+start testtext
+expect "Tastentest"
+tmux send-keys -t $session 'Hallo'
+tmux send-keys -t $session -l 'äöüß'
+tmux send-keys -t $session F1
+expect "Halloäöüß"
+expect "Sondertaste 59"
+tmux send-keys -t $session Right
+expect "Sondertaste 77"
+tmux send-keys -t $session g  # starting a program takes the PC a second
+blocks=no
+for _ in $(seq 100); do
+  tmux capture-pane -p -t $session | grep -q '[▀▄▌▐▖▗▘▝▙▚▛▜▞▟█]' && { blocks=yes; break; }
+  sleep 0.1
+done
+[ $blocks = yes ] || fail "no block characters in the graphics mode"
+tmux send-keys -t $session x
+expect "Tastentest"
+tmux send-keys -t $session Escape
+expect "A>"
+tmux send-keys -t $session 'exit' Enter
+finished 0
+
+# A signal ends the run cleanly and gives the terminal back.
+start testtext
+expect "Tastentest"
+kill -TERM "$(cat "$work/pid")"
+finished 143
+tmux kill-server 2>/dev/null
+echo "terminal frontend under tmux: ok"
