@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "runtime/command_reader.h"
 #include "runtime/errors.h"
 #include "runtime/runtime.h"
 
@@ -16,72 +17,8 @@ namespace {
 constexpr int min_scale = 1;
 constexpr int max_scale = 255;
 constexpr int max_colour = 3;
-constexpr long number_ceiling = 1'000'000;
 // Positions are kept within this distance of the screen so that no arithmetic overflows.
 constexpr double position_limit = 1 << 24;
-
-[[noreturn]] void bad() {
-  throw Error(ErrorCode::value_out_of_range, "draw");
-}
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
-
-  bool done() const { return pos_ >= text_.size(); }
-  char peek() const { return done() ? '\0' : upper(text_[pos_]); }
-  char next() { return upper(text_[pos_++]); }
-  void skip_separators() {
-    while (!done() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == ';')) ++pos_;
-  }
-  void skip_blanks() {
-    while (!done() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-  }
-  bool sign_follows() {
-    skip_blanks();
-    return peek() == '+' || peek() == '-';
-  }
-  // An optionally signed decimal number, or nothing when no digit follows.
-  std::optional<long> number() {
-    skip_blanks();
-    long sign = 1;
-    const std::size_t start = pos_;
-    if (peek() == '+' || peek() == '-') {
-      if (next() == '-') sign = -1;
-      skip_blanks();
-    }
-    if (done() || !is_digit(text_[pos_])) {
-      if (pos_ != start) bad();  // a sign without digits
-      return std::nullopt;
-    }
-    long value = 0;
-    while (!done() && is_digit(text_[pos_])) {
-      if (value < number_ceiling) value = value * 10 + (text_[pos_] - '0');
-      ++pos_;
-    }
-    return sign * value;
-  }
-  long required(long low, long high) {
-    const std::optional<long> n = number();
-    if (!n || *n < low || *n > high) bad();
-    return *n;
-  }
-  void expect(char c) {
-    skip_blanks();
-    if (done() || next() != c) bad();
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
 
 int pixel_of(double position) {
   return static_cast<int>(std::lround(std::clamp(position, -position_limit, position_limit)));
@@ -101,7 +38,7 @@ constexpr Direction directions[] = {{'U', 0, -1}, {'D', 0, 1}, {'L', -1, 0}, {'R
 DrawResult parse_draw(std::string_view commands, const GraphicsState& state) {
   DrawResult result{{}, state};
   GraphicsState& s = result.state;
-  Reader in(commands);
+  CommandReader in(commands, "draw");
   bool blank = false;  // B: move without drawing
   bool back = false;   // N: draw, then return to the starting point
   for (;;) {
@@ -116,11 +53,11 @@ DrawResult parse_draw(std::string_view commands, const GraphicsState& state) {
     const double unit = s.draw_scale / 4.0;
     if (command == 'M') {
       const bool relative = in.sign_follows();
-      const std::optional<long> x = in.number();
-      if (!x) bad();
+      const std::optional<long> x = in.signed_number();
+      if (!x) in.bad();
       in.expect(',');
-      const std::optional<long> y = in.number();
-      if (!y) bad();
+      const std::optional<long> y = in.signed_number();
+      if (!y) in.bad();
       if (relative) {
         target = {s.last_x + static_cast<double>(*x) * unit,
                   s.last_y + static_cast<double>(*y) * unit};
@@ -128,15 +65,15 @@ DrawResult parse_draw(std::string_view commands, const GraphicsState& state) {
         target = {static_cast<double>(*x), static_cast<double>(*y)};
       }
     } else if (command == 'S') {
-      s.draw_scale = static_cast<int>(in.required(min_scale, max_scale));
+      s.draw_scale = static_cast<int>(in.signed_in(min_scale, max_scale));
     } else if (command == 'C') {
-      s.draw_colour = static_cast<int>(in.required(0, max_colour));
+      s.draw_colour = static_cast<int>(in.signed_in(0, max_colour));
     } else {
       const auto* d =
           std::find_if(std::begin(directions), std::end(directions),
                        [command](const Direction& dir) { return dir.letter == command; });
-      if (d == std::end(directions)) bad();
-      const double count = static_cast<double>(in.number().value_or(1)) * unit;
+      if (d == std::end(directions)) in.bad();
+      const double count = static_cast<double>(in.signed_number().value_or(1)) * unit;
       target = {s.last_x + d->dx * count, s.last_y + d->dy * count};
     }
     if (target) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pc/speaker.h"
+#include "runtime/command_reader.h"
 #include "runtime/errors.h"
 
 namespace runtime {
@@ -18,66 +19,9 @@ constexpr int max_length = 64;
 constexpr int min_tempo = 32;
 constexpr int max_tempo = 255;
 constexpr int max_dots = 8;
-// Digits beyond this value cannot make a valid number; stop growing to avoid overflow.
-constexpr long number_ceiling = 1'000'000;
 
 // Semitones above C of the note letters A to G.
 constexpr int letter_semitone[7] = {9, 11, 0, 2, 4, 5, 7};
-
-[[noreturn]] void bad() {
-  throw Error(ErrorCode::value_out_of_range, "play");
-}
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
-
-  bool done() const { return pos_ >= text_.size(); }
-  char peek() const { return done() ? '\0' : upper(text_[pos_]); }
-  char next() { return upper(text_[pos_++]); }
-  void skip_separators() {
-    while (!done() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == ';')) ++pos_;
-  }
-  void skip_blanks() {
-    while (!done() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-  }
-  // A decimal number, or nothing when no digit follows.
-  std::optional<long> number() {
-    skip_blanks();
-    if (done() || !is_digit(text_[pos_])) return std::nullopt;
-    long value = 0;
-    while (!done() && is_digit(text_[pos_])) {
-      if (value < number_ceiling) value = value * 10 + (text_[pos_] - '0');
-      ++pos_;
-    }
-    return value;
-  }
-  long number_in(long low, long high) {
-    const std::optional<long> n = number();
-    if (!n || *n < low || *n > high) bad();
-    return *n;
-  }
-  int dots() {
-    int count = 0;
-    while (!done() && text_[pos_] == '.') {
-      ++count;
-      ++pos_;
-    }
-    if (count > max_dots) bad();
-    return count;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
 
 // Length of a note of length `length` (4 = quarter) with `dots`, in timer ticks.
 pc::Ticks note_ticks(const MusicSettings& s, long length, int dots) {
@@ -118,7 +62,7 @@ double note_hz(int octave, int semitone) {
 MusicResult parse_music(std::string_view music, const MusicSettings& settings) {
   MusicResult result{{}, settings};
   MusicSettings& s = result.settings;
-  Reader in(music);
+  CommandReader in(music, "play");
   for (;;) {
     in.skip_separators();
     if (in.done()) break;
@@ -141,14 +85,14 @@ MusicResult parse_music(std::string_view music, const MusicSettings& settings) {
           in.next();
         }
         const long length = in.number().value_or(s.length);
-        if (length < min_length || length > max_length) bad();
-        const int dots = in.dots();
+        if (length < min_length || length > max_length) in.bad();
+        const int dots = in.dots(max_dots);
         result.tones.push_back(note(s, note_hz(s.octave, semitone), length, dots));
         break;
       }
       case 'N': {
         const long n = in.number_in(0, max_note_number);
-        const int dots = in.dots();
+        const int dots = in.dots(max_dots);
         if (n == 0) {
           result.tones.push_back(rest(s, s.length, dots));
         } else {
@@ -174,7 +118,7 @@ MusicResult parse_music(std::string_view music, const MusicSettings& settings) {
         break;
       case 'P': {
         const long length = in.number_in(min_length, max_length);
-        const int dots = in.dots();
+        const int dots = in.dots(max_dots);
         result.tones.push_back(rest(s, length, dots));
         break;
       }
@@ -196,12 +140,12 @@ MusicResult parse_music(std::string_view music, const MusicSettings& settings) {
             s.articulation = Articulation::staccato;
             break;
           default:
-            bad();
+            in.bad();
         }
         break;
       }
       default:
-        bad();
+        in.bad();
     }
   }
   return result;

@@ -132,6 +132,11 @@ int Runtime::peek(std::uint16_t segment, std::uint16_t offset) {
   return m_.peek(segment, offset);
 }
 
+bool Runtime::monochrome_display() {
+  constexpr std::uint16_t equipment_offset = 0x0400 + pc::bda::equipment;  // 0:0410
+  return (peek(0, equipment_offset) & pc::equipment_video_mask) == pc::equipment_video_mono;
+}
+
 void Runtime::poke(std::uint16_t segment, std::uint16_t offset, int value) {
   statement();
   if (value < 0 || value > 255) throw Error(ErrorCode::value_out_of_range, "poke");

@@ -40,9 +40,15 @@ struct Using {
   std::string_view format;  // "#####.##"
   double value;
 };
-inline Tab tab(int column) { return {column}; }
-inline Spc spc(int count) { return {count}; }
-inline Using using_(std::string_view format, double value) { return {format, value}; }
+inline Tab tab(int column) {
+  return {column};
+}
+inline Spc spc(int count) {
+  return {count};
+}
+inline Using using_(std::string_view format, double value) {
+  return {format, value};
+}
 
 // Key trap numbers.
 inline constexpr int trap_f1 = 1;  // 1-10: F1-F10
@@ -154,7 +160,7 @@ class Runtime {
   int notes_queued();  // notes still waiting in background mode
 
   // --- Graphics (320x200, four colours) -----------------------------------------------
-  void screen_graphics();                        // clears; drawing starts at the centre
+  void screen_graphics();  // clears; drawing starts at the centre
   void color_graphics(int background, int palette);
   void pset(int x, int y, int colour = 3);
   void preset(int x, int y, int colour = 0);
@@ -177,11 +183,13 @@ class Runtime {
 
   // --- Random numbers, clock, memory, delays -----------------------------------------
   void randomize(double seed);
-  float rnd();  // uniform in [0, 1)
+  float rnd();                // uniform in [0, 1)
   std::string time_string();  // "HH:MM:SS"
   void set_time(std::string_view hh_mm_ss);
   int seconds_of_day();
   int peek(std::uint16_t segment, std::uint16_t offset);
+  // Reads the BIOS equipment byte at 0:0410: bits 4-5 both set mean a monochrome display.
+  bool monochrome_display();
   void poke(std::uint16_t segment, std::uint16_t offset, int value);
   // A counted busy-wait loop of `count` passes, each lasting `pass`.
   void busy_wait(long count, pc::Ticks pass);

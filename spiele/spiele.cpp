@@ -50,10 +50,6 @@ constexpr double warning_tone_ticks = 5.0;
 // How often the warning looks whether its tone has ended.
 constexpr pc::Ticks tone_wait_pass = pc::ticks_from_ms(1);
 
-constexpr std::uint16_t equipment_segment = 0;
-constexpr std::uint16_t equipment_offset = 0x0410;
-constexpr int monochrome_bits = 0x30;
-
 constexpr int colour_title = 11;
 constexpr int colour_list = 14;
 constexpr int colour_prompt = 15;
@@ -146,7 +142,7 @@ std::string Menu::read_choice() {
 }
 
 bool Menu::monochrome() {
-  return (rt_.peek(equipment_segment, equipment_offset) & monochrome_bits) == monochrome_bits;
+  return rt_.monochrome_display();
 }
 
 // Step 14: the start replaces the menu; when it fails, the warning follows.

@@ -19,10 +19,6 @@ namespace {
 // the ball about 4 pixels a millisecond and a half, pace "9" one step a tenth of a second.
 constexpr pc::Ticks busy_wait_pass = pc::ticks_from_us(150);
 
-constexpr std::uint16_t equipment_segment = 0;
-constexpr std::uint16_t equipment_offset = 0x0410;
-constexpr int monochrome_bits = 0x30;
-
 constexpr std::string_view refusal_lines[] = {
     "SIE BENUTZEN NICHT DEN COLOR/GRAPHICS MONITOR ADAPTER!",
     "DIESES PROGRAMM BENÖTIGT COLOR-BILDSCHIRM UND ADAPTER.",
@@ -110,7 +106,7 @@ class Bricks {
 };
 
 bool Bricks::monochrome() {
-  return (rt_.peek(equipment_segment, equipment_offset) & monochrome_bits) == monochrome_bits;
+  return rt_.monochrome_display();
 }
 
 // Start, step 1: the refusal on a monochrome adapter.

@@ -24,10 +24,6 @@ constexpr long win_wait = 1000;
 constexpr long crash_wait = 2000;
 constexpr long error_wait = 9000;
 
-constexpr std::uint16_t equipment_segment = 0;
-constexpr std::uint16_t equipment_offset = 0x0410;
-constexpr int monochrome_bits = 0x30;
-
 constexpr std::string_view refusal_lines[] = {
     "SIE BENUTZEN NICHT DEN COLOR/GRAPHICS MONITOR ADAPTER!",
     "DIESES PROGRAMM BENÖTIGT COLOR-BILDSCHIRM UND ADAPTER.",
@@ -149,7 +145,7 @@ class Fahrbahn {
 };
 
 bool Fahrbahn::monochrome() {
-  return (rt_.peek(equipment_segment, equipment_offset) & monochrome_bits) == monochrome_bits;
+  return rt_.monochrome_display();
 }
 
 void Fahrbahn::back_to_menu() {

@@ -27,9 +27,6 @@ constexpr long start_wait_count = 5000;
 constexpr double silence_hz = 32767.0;
 constexpr int maker_year = 1984;
 
-constexpr std::uint16_t equipment_segment = 0;
-constexpr std::uint16_t equipment_offset = 0x0410;
-constexpr int monochrome_bits = 0x30;
 constexpr std::uint16_t colour_segment = 0xB800;
 constexpr std::uint16_t mono_segment = 0xB000;
 
@@ -227,8 +224,7 @@ void Rakete::end_of_game() {
 }
 
 void Rakete::run() {
-  const bool mono =
-      (rt_.peek(equipment_segment, equipment_offset) & monochrome_bits) == monochrome_bits;
+  const bool mono = rt_.monochrome_display();
   screenSegment_ = mono ? mono_segment : colour_segment;
   rt_.key_line(false);
   firstGame_ = 1;

@@ -22,10 +22,6 @@ namespace {
 // How long the final question waits between two looks at the keyboard.
 constexpr pc::Ticks key_poll_pass = pc::ticks_from_ms(5);
 
-constexpr std::uint16_t equipment_segment = 0;
-constexpr std::uint16_t equipment_offset = 0x0410;
-constexpr int monochrome_bits = 0x30;
-
 constexpr std::string_view refusal_lines[] = {
     "SIE BENUTZEN NICHT DEN COLOR/GRAPHICS MONITOR ADAPTER!",
     "DIESES PROGRAMM BENÖTIGT COLOR-BILDSCHIRM UND ADAPTER.",
@@ -105,7 +101,7 @@ class Charts {
 };
 
 bool Charts::monochrome() {
-  return (rt_.peek(equipment_segment, equipment_offset) & monochrome_bits) == monochrome_bits;
+  return rt_.monochrome_display();
 }
 
 // Start, step 1.

@@ -132,7 +132,7 @@ void SpeakerAudio::pump(const pc::Speaker& speaker, pc::Ticks settled) {
   }
   rendered_ = target;
 
-  const std::uint32_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t);
+  const auto queued = static_cast<std::uint32_t>(SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t));
   if (!sound) {
     quiet_samples_ += count;
     if (paused_) return;  // silence while paused: nothing to play
