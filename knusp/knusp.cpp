@@ -250,7 +250,10 @@ void Game::write_scores() {
       file.close();
       return;
     } catch (const runtime::Error& e) {
-      if (e.code() != runtime::ErrorCode::disk_not_ready) throw;
+      // A full disk asks for the disk too: the user can make room and the score is kept.
+      if (e.code() != runtime::ErrorCode::disk_not_ready &&
+          e.code() != runtime::ErrorCode::disk_full)
+        throw;
       drive_not_ready();
     }
   }

@@ -77,14 +77,19 @@ void Disk::write(std::string_view name, std::string_view contents) const {
   temp += ".tmp-" + std::to_string(::getpid());
   {
     Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (out.fd < 0) throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+    if (out.fd < 0) {
+      if (errno == ENOSPC || errno == EDQUOT)
+        throw DiskError(DiskError::Kind::disk_full, "disk full");
+      throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+    }
     const char* p = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
       const ssize_t n = ::write(out.fd, p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        const bool full = errno == ENOSPC || errno == EDQUOT;
+        // EFBIG: the file-size limit of the process, a full disk to the program.
+        const bool full = n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
         std::filesystem::remove(temp, ec);
         throw DiskError(full ? DiskError::Kind::disk_full : DiskError::Kind::not_ready,
                         full ? "disk full" : "disk not ready");

@@ -83,6 +83,9 @@ pc::Ticks parse_time(std::string_view text, int line) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size() || v < 0 || !std::isfinite(v))
     throw ScriptError(line, "bad time: '" + std::string(text) + "'");
+  // Beyond this the tick count would overflow.
+  if (v * factor > max_script_seconds)
+    throw ScriptError(line, "a time beyond " + std::to_string(max_script_seconds) + " s");
   return pc::ticks_from_s(v * factor);
 }
 
@@ -115,7 +118,8 @@ std::vector<Command> parse(std::string_view text) {
       auto k = keys::key_for_name(name);
       if (!k) throw ScriptError(line_no, "unknown key '" + std::string(name) + "'");
       const int count = s2 == std::string_view::npos ? 1 : parse_int(rest.substr(s2 + 1), line_no, "count");
-      if (count < 1) throw ScriptError(line_no, "count must be at least 1");
+      if (count < 1 || count > max_key_count)
+        throw ScriptError(line_no, "count must be 1 to " + std::to_string(max_key_count));
       c.keys.assign(static_cast<std::size_t>(count), *k);
     } else if (word == "hold" || word == "release") {
       c.kind = word == "hold" ? Command::Kind::hold : Command::Kind::release;

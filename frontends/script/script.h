@@ -43,6 +43,9 @@ inline constexpr pc::Ticks key_hold_time = pc::ticks_from_ms(20);
 inline constexpr pc::Ticks key_take_timeout = pc::ticks_from_s(10);
 inline constexpr pc::Ticks default_until_limit = pc::ticks_from_s(120);
 inline constexpr int until_failed_status = 3;
+// The longest time and the most repeated keys one command may ask for.
+inline constexpr int max_script_seconds = 1'000'000;
+inline constexpr int max_key_count = 100'000;
 
 class Runner {
  public:

@@ -46,7 +46,8 @@ class Piano {
  private:
   void show_instructions() {
     rt_.cls();
-    rt_.width(40);
+    // The monochrome adapter has no 40-column mode: the 40-column texts stand in its 80.
+    if (rt_.machine().video().adapter() != pc::Adapter::mono) rt_.width(40);
     rt_.cursor(false);
     rt_.locate(1, 1);
     rt_.print("                KLAVIER ");

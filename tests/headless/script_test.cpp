@@ -35,9 +35,18 @@ TEST(Script, GermanLettersTypeTheirCodePage437Codes) {
 }
 
 TEST(Script, ErrorsNameTheLine) {
-  const char* bad[] = {"wait 1s\nwait 5\n", "wait 1s\nkey Hyper\n", "\n\ncell 1\n", "x\n", "type \\q\n",
-                       "until\n", "wait -1s\n", "key Up 0\n"};
-  const int lines[] = {2, 2, 3, 1, 1, 1, 1, 1};
+  const char* bad[] = {"wait 1s\nwait 5\n",
+                       "wait 1s\nkey Hyper\n",
+                       "\n\ncell 1\n",
+                       "x\n",
+                       "type \\q\n",
+                       "until\n",
+                       "wait -1s\n",
+                       "key Up 0\n",
+                       "wait 1e300s\n",
+                       "until x within 1000001s\n",
+                       "key Enter 2000000000\n"};
+  const int lines[] = {2, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1};
   for (std::size_t i = 0; i < std::size(bad); ++i) {
     try {
       script::parse(bad[i]);

@@ -1,0 +1,116 @@
+#pragma once
+// The monkey: random keys for a span of emulated time, with a seed so that any failure
+// replays exactly. Each run goes in a child process in fresh temporary directories, so a
+// crash, a sanitizer finding, a hang or a write outside the PC's directory is caught and
+// reported with the seed that made it.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frontends/script/keys.h"
+#include "host/registry.h"
+#include "pc/machine.h"
+
+namespace monkey {
+
+// One run: a program, a seed, a span of emulated time.
+struct Run {
+  std::string program;
+  std::uint64_t seed = 1;
+  pc::Ticks span = pc::ticks_from_s(60);
+};
+
+// What the seed chooses besides the keys, so that the report can name it.
+struct Setup {
+  bool mono = false;
+  double seconds_of_day = 0.0;
+};
+Setup setup_for(const Run& run);
+
+// Figures of one run, as the child reports them.
+struct Figures {
+  std::uint64_t keys = 0;      // presses
+  std::uint64_t holds = 0;     // presses held for a long time
+  std::uint64_t restarts = 0;  // ends to DOS after which the program was started again
+  std::uint64_t starts = 0;    // programs started by name from a program (the menu's are
+                               // followed; a way back to the menu starts the program again)
+  pc::Ticks longest_busy = 0;  // the longest stretch of emulated time without a wait
+  pc::Ticks emulated = 0;
+};
+
+// The child's exit statuses beside 0 (anything else is a crash).
+inline constexpr int status_program_error = 3;
+inline constexpr int status_clock_stopped = 4;
+inline constexpr int status_exception = 5;
+
+// The user at the keyboard: random keys, bursts, typed words and numbers, held keys and
+// pauses. It ends the run with pc::Halt once the span has passed, sends a heartbeat (the
+// emulated time) to `beat_fd` every emulated second, and ends the process with
+// status_clock_stopped when the program keeps calling while virtual time stands still.
+class Driver : public pc::Driver {
+ public:
+  Driver(std::uint64_t seed, const std::string& program, pc::Ticks span, int beat_fd);
+  void on_time(pc::Machine& m) override;
+  pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override;
+
+  Figures& figures() { return figures_; }
+  void beat(pc::Machine& m);
+
+ private:
+  void check(pc::Machine& m, bool waiting);
+  bool act(pc::Machine& m);
+  void plan(pc::Machine& m);
+  void tap(pc::Machine& m, keys::PcKey key, pc::Ticks hold);
+  keys::PcKey any_key();
+  keys::PcKey printable();
+  pc::Ticks between(double lo_ms, double hi_ms);
+  pc::Ticks next_due() const;
+
+  struct Release {
+    pc::Ticks at;
+    std::uint8_t scan;
+  };
+
+  std::mt19937_64 rng_;
+  pc::Ticks span_;
+  int beat_fd_;
+  pc::Ticks next_action_ = 0;
+  pc::Ticks next_beat_ = 0;
+  pc::Ticks busy_since_ = 0;
+  pc::Ticks last_now_ = ~pc::Ticks{0};
+  std::uint64_t calls_at_same_time_ = 0;
+  std::vector<keys::PcKey> queue_;  // a burst or a word, typed one key after another
+  pc::Ticks queue_gap_ = 0;
+  std::vector<Release> releases_;
+  Figures figures_;
+};
+
+// Runs one program ring in this process until the span ends; returns the exit status.
+// The PC's directory must exist. Program errors and stray exceptions are reported on
+// stderr; the figures go to `beat_fd` (if >= 0) at the end, the last screen to `screen`.
+int run_here(const host::Registry& registry, const Run& run, const std::filesystem::path& dir,
+             int beat_fd, std::ostream* screen = nullptr);
+
+struct Limits {
+  // Wall-clock seconds one emulated second may take before the run counts as hung.
+  double hang_seconds = 30.0;
+  bool keep = false;  // keep the temporary directories of every run
+};
+
+struct Outcome {
+  bool ok = false;
+  std::string what;            // the finding, empty when ok
+  std::string log_tail;        // the end of the child's stderr on failure
+  std::filesystem::path kept;  // the run's directories, if kept
+  Figures figures;
+  double wall_seconds = 0.0;
+};
+
+// Runs `run` in a child process in fresh temporary directories and judges it.
+Outcome supervise(const host::Registry& registry, const Run& run, const Limits& limits);
+
+}  // namespace monkey
