@@ -47,7 +47,7 @@ class Piano {
   void show_instructions() {
     rt_.cls();
     // The monochrome adapter has no 40-column mode: the 40-column texts stand in its 80.
-    if (rt_.machine().video().adapter() != pc::Adapter::mono) rt_.width(40);
+    if (!rt_.monochrome_display()) rt_.width(40);
     rt_.cursor(false);
     rt_.locate(1, 1);
     rt_.print("                KLAVIER ");
