@@ -1,0 +1,92 @@
+// The browser page's program: the collection's registry and the program ring on a PC whose
+// directory is the browser's storage (page/pre.js mounts it before this starts).
+
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "assets/font.h"
+#include "assets/spiele_dat.h"
+#include "frontends/web/driver.h"
+#include "frontends/web/printout.h"
+#include "host/session.h"
+#include "pc/disk.h"
+#include "pc/machine.h"
+
+EM_JS(double, web_seconds_of_day, (), {
+  const d = new Date();
+  return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+});
+EM_JS(int, web_mono, (), { return Module.farnglocke.mono ? 1 : 0; });
+// The program the page's address names (?program=knusp), or the menu.
+EM_JS(void, web_first_program, (char* buffer, int size),
+      { stringToUTF8(Module.farnglocke.firstProgram || "spiele", buffer, size); });
+EM_JS(void, web_print_job, (const char* text, int size),
+      { Module.farnglocke.printJob(UTF8ToString(text, size)); });
+EM_JS(void, web_session_ended, (), { Module.farnglocke.ended(); });
+
+namespace {
+
+// Each print job becomes a text file the page offers as a download.
+class DownloadPrinter final : public pc::PrinterSink {
+ public:
+  void print(std::uint8_t byte) override { convert_.put(byte, job_); }
+  void end_job() override {
+    if (job_.empty()) return;
+    web_print_job(job_.data(), static_cast<int>(job_.size()));
+    job_.clear();
+  }
+
+ private:
+  web::PlainText convert_;
+  std::string job_;
+};
+
+// The browser's storage for the PC's files, mounted there by page/pre.js.
+constexpr const char* page_directory = "/farnglocke";
+
+}  // namespace
+
+int main() {
+  host::Registry registry;
+  app::register_programs(registry);
+
+  pc::MachineConfig config;
+  config.adapter = web_mono() ? pc::Adapter::mono : pc::Adapter::colour;
+  config.directory = page_directory;
+  config.start_seconds_of_day = web_seconds_of_day();
+  config.character_rom = assets::character_rom();
+
+  // The first visit gets the default program list; later visits keep the stored one.
+  const pc::Disk disk(config.directory);
+  try {
+    if (!disk.exists("SPIELE.DAT")) disk.write("SPIELE.DAT", assets::default_spiele_dat());
+  } catch (const pc::DiskError& e) {
+    std::cerr << "farnglocke: cannot write SPIELE.DAT: " << e.what() << "\n";
+  }
+
+  std::string first(64, '\0');
+  web_first_program(first.data(), static_cast<int>(first.size()));
+  first.resize(first.find('\0'));
+  const std::string program = registry.lookup(first).value_or("SPIELE");
+
+  pc::Machine machine(config);
+  machine.set_catalog(&registry);
+  DownloadPrinter printer;
+  machine.printer().connect(&printer);
+  const auto driver = web::create(machine);
+  machine.set_driver(driver.get());
+  try {
+    host::SessionOptions session;
+    session.dos_prompt = true;
+    host::run_session(machine, registry, program, session);
+  } catch (const pc::Halt&) {
+  }
+  machine.set_driver(nullptr);
+  machine.printer().end_job();
+  web_session_ended();
+  return 0;
+}

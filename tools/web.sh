@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The browser page: builds the collection with Emscripten into build-web/page (a static
+# page that any web server can serve).
+#   tools/web.sh              build the page
+#   tools/web.sh serve [PORT] build it and serve it on http://localhost:PORT/ (default 8080)
+#   tools/web.sh test         build it and run the browser tests (headless Chromium)
+# Installs what is missing first: Debian's emscripten (and chromium for the tests), and
+# playwright-core from npm into the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-build}
+build=${WEB_BUILD_DIR:-build-web}
+playwright_version=1.66.1
+
+# command:Debian package
+needs=(emcc:emscripten node:nodejs npm:npm cmake:cmake ninja:ninja-build python3:python3)
+[ "$mode" = test ] && needs+=(chromium:chromium)
+missing=()
+for n in "${needs[@]}"; do
+  command -v "${n%%:*}" >/dev/null || missing+=("${n#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Debian's emscripten tools find their Node.js modules there.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Build-time tools (the font compiler) run under this Node.js; emcmake's default adds an
+# option that today's Node.js refuses.
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFARNGLOCKE_WEB=ON \
+  -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build "$build" --target farnglocke_web -j"$(nproc)"
+echo "The page is in $build/page"
+
+case "$mode" in
+  build) ;;
+  serve)
+    port=${2:-8080}
+    echo "Serving on http://localhost:$port/ (Ctrl-C ends)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/page"
+    ;;
+  test)
+    npm_dir="$build/npm"
+    if [ ! -f "$npm_dir/node_modules/playwright-core/package.json" ]; then
+      mkdir -p "$npm_dir"
+      npm install --prefix "$npm_dir" --no-audit --no-fund --silent "playwright-core@$playwright_version"
+    fi
+    # The native executable draws the reference picture (the headless runner's png).
+    exe=${FARNGLOCKE_EXE:-build/farnglocke}
+    if [ ! -x "$exe" ]; then
+      tools/deps.sh
+      cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARNGLOCKE_WERROR=ON >/dev/null
+      cmake --build build --target farnglocke -j"$(nproc)"
+      exe=build/farnglocke
+    fi
+    FARNGLOCKE_PAGE="$PWD/$build/page" FARNGLOCKE_EXE="$PWD/$exe" \
+      NODE_PATH="$PWD/$npm_dir/node_modules" node --test tests/web/
+    ;;
+  *) echo "usage: tools/web.sh [build | serve [PORT] | test]" >&2; exit 2 ;;
+esac
