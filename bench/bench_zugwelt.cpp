@@ -1,5 +1,5 @@
-// The zugwelt search alone: a level-6 move from middle-game positions, and the positions
-// made per second.
+// The zugwelt search alone: a move of each level 1-6 from middle-game positions, and the
+// positions made per second.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -18,8 +18,10 @@ constexpr std::array<std::string_view, 6> middle_games = {
     "r1bqr1k1/pp1n1ppp/2pb1n2/3p4/3P4/2NBPN2/PPQ2PPP/R3K2R b KQ -",
 };
 
-void level_move(benchmark::State& state, int level) {
-  const auto position = middle_games[static_cast<std::size_t>(state.range(0))];
+// Arguments: the level, then the position.
+void BM_ZugweltLevel(benchmark::State& state) {
+  const auto level = static_cast<int>(state.range(0));
+  const auto position = middle_games[static_cast<std::size_t>(state.range(1))];
   zugwelt::Rules rules;
   zugwelt::Search search(rules);
   long positions = 0;
@@ -35,14 +37,9 @@ void level_move(benchmark::State& state, int level) {
       benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kAvgIterations);
 }
 
-void BM_ZugweltLevel6(benchmark::State& state) {
-  level_move(state, 6);
-}
-void BM_ZugweltLevel4(benchmark::State& state) {
-  level_move(state, 4);
-}
-
-BENCHMARK(BM_ZugweltLevel6)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZugweltLevel4)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZugweltLevel)
+    ->ArgNames({"level", "position"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 6, 1), benchmark::CreateDenseRange(0, 5, 1)})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "zugwelt/evaluation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace zugwelt {
 
@@ -28,32 +30,98 @@ int development(Byte piece) {
   }
 }
 
+// The 64 board squares in increasing order.
+constexpr std::array<Byte, 64> board_squares = [] {
+  std::array<Byte, 64> squares{};
+  for (int i = 0; i < 64; ++i)
+    squares[static_cast<std::size_t>(i)] = square_of(i % 8 + 1, i / 8 + 1);
+  return squares;
+}();
+
+// For two board squares (by their number 0-63) on one line, the index 0-7 of the line
+// direction from the first to the second; -1 when they are not on one line.
+constexpr std::array<std::array<std::int8_t, 64>, 64> line_direction = [] {
+  std::array<std::array<std::int8_t, 64>, 64> table{};
+  std::array<int, board_cells> number{};
+  number.fill(-1);
+  for (int i = 0; i < 64; ++i) number[board_squares[static_cast<std::size_t>(i)]] = i;
+  for (auto& row : table) row.fill(-1);
+  for (int i = 0; i < 64; ++i) {
+    for (int d = 0; d < 8; ++d) {
+      for (int t = board_squares[static_cast<std::size_t>(i)] +
+                   direction_offsets[static_cast<std::size_t>(d)];
+           t >= 0 && t < board_cells && number[static_cast<std::size_t>(t)] >= 0;
+           t += direction_offsets[static_cast<std::size_t>(d)])
+        table[static_cast<std::size_t>(i)]
+             [static_cast<std::size_t>(number[static_cast<std::size_t>(t)])] =
+                 static_cast<std::int8_t>(d);
+    }
+  }
+  return table;
+}();
+
+// The number 0-63 of a board square.
+constexpr int square_number(int s) {
+  return (s / 10 - 2) * 8 + s % 10 - 1;
+}
+
+// Development points by piece byte, from white's view.
+constexpr std::array<std::int8_t, 256> development_by_byte = [] {
+  std::array<std::int8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const auto piece = static_cast<Byte>(b);
+    int points = 0;
+    switch (kind_of(piece)) {
+      case knight:
+      case bishop:
+        points = (piece & moved_bit) ? 0 : -2;
+        break;
+      case rook:
+      case queen:
+        points = (piece & moved_bit) ? -2 : 0;
+        break;
+      case king:
+        points = (piece & castled_bit) ? 6 : (piece & moved_bit) ? -2 : 0;
+        break;
+      default:
+        break;
+    }
+    table[static_cast<std::size_t>(b)] =
+        static_cast<std::int8_t>(colour_of(piece) == white ? points : -points);
+  }
+  return table;
+}();
+
 }  // namespace
 
+void AttackerTable::put(unsigned place, Byte value) {
+  places_[place] = value;
+  const auto bit = static_cast<std::uint16_t>(1u << place);
+  filled_ = static_cast<std::uint16_t>(value != 0 ? filled_ | bit : filled_ & ~bit);
+}
+
 void AttackerTable::store(Byte kind, Byte value) {
-  auto& places = places_[kind];
-  if (places[0] == 0) {
-    places[0] = value;
-  } else if (places[1] == 0) {
-    places[1] = value;
+  const unsigned first = 2u * kind;
+  if (places_[first] == 0) {
+    put(first, value);
+  } else if (places_[first + 1] == 0) {
+    put(first + 1, value);
   } else if (kind < king) {
-    auto& next = places_[static_cast<std::size_t>(kind + 1)];
-    next[1] = next[0];
-    next[0] = value;
+    const unsigned next = first + 2;
+    put(next + 1, places_[next]);
+    put(next, value);
   }
 }
 
 Byte AttackerTable::take() {
-  for (std::size_t kind = pawn; kind <= king; ++kind) {
-    for (auto& place : places_[kind]) {
-      if (place != 0) {
-        const Byte value = place;
-        place = 0;
-        return value;
-      }
-    }
-  }
-  return 0;
+  // Kinds pawn to king only: places 2 to 13.
+  const unsigned filled = filled_ & 0x3FFCu;
+  if (filled == 0) return 0;
+  const auto place = static_cast<unsigned>(std::countr_zero(filled));
+  const Byte value = places_[place];
+  places_[place] = 0;
+  filled_ = static_cast<std::uint16_t>(filled_ & ~(1u << place));
+  return value;
 }
 
 int exchange_gain(int value, AttackerTable attackers, AttackerTable defenders) {
@@ -180,6 +248,21 @@ void Evaluation::add_pin(int square, int direction) {
 void Evaluation::find_pins() {
   clear_pins();
   const auto& cells = rules_.cells();
+  // The pieces in square order, and the line pieces of each side, which alone can pin.
+  piece_count_ = 0;
+  std::array<std::array<Byte, 16>, 2> line_pieces{};
+  std::array<int, 2> line_piece_count{};
+  for (const Byte s : board_squares) {
+    const Byte piece = cells[s];
+    if (piece == empty) continue;
+    pieces_[static_cast<std::size_t>(piece_count_++)] = s;
+    const Byte kind = kind_of(piece);
+    if (kind >= bishop && kind <= queen) {
+      const auto side = static_cast<std::size_t>(side_index(colour_of(piece)));
+      if (line_piece_count[side] < 16)
+        line_pieces[side][static_cast<std::size_t>(line_piece_count[side]++)] = s;
+    }
+  }
   const RoyalSquares& royal = rules_.royal();
   const std::array<Square, 4> royals = {royal.king[0], royal.king[1], royal.queen[0],
                                         royal.queen[1]};
@@ -190,8 +273,20 @@ void Evaluation::find_pins() {
     const bool is_king = r < 2;
     if (kind_of(royal_piece) != (is_king ? king : queen)) continue;
     const Byte colour = colour_of(royal_piece);
+    // Only the lines on which a fitting piece of the other side stands can hold a pin.
+    unsigned lines = 0;
+    const auto enemy = static_cast<std::size_t>(1 - side_index(colour));
+    const auto& from_lines = line_direction[static_cast<std::size_t>(square_number(from))];
+    for (int i = 0; i < line_piece_count[enemy]; ++i) {
+      const Byte q = line_pieces[enemy][static_cast<std::size_t>(i)];
+      const int d = from_lines[static_cast<std::size_t>(square_number(q))];
+      if (d < 0) continue;
+      const Byte kind = kind_of(cells[q]);
+      if (kind == queen || (kind == bishop) == (d < 4)) lines |= 1u << d;
+    }
     int controlled = -1;  // the queen's side controls its square: not known yet
     for (int d = 0; d < 8; ++d) {
+      if (!(lines & (1u << d))) continue;
       const int offset = direction_offsets[static_cast<std::size_t>(d)];
       int t = from;
       int remembered = 0;
@@ -280,126 +375,137 @@ constexpr std::array<int, 43> direction_index = [] {
   return table;
 }();
 
-void Evaluation::record(int s, Byte colour, Byte stored_kind, Byte value, int key, Sums& sums) {
-  sums.positional += colour == white ? 1 : -1;
-  const Byte piece = rules_.cells()[static_cast<std::size_t>(s)];
-  if (piece == empty) return;
+// The key of an arrival at s = q + k e, seen from s in direction -e at distance k.
+constexpr int arrival_key(int e, int distance) {
+  return direction_index[static_cast<std::size_t>(-e + 21)] * 8 + distance;
+}
+
+void Evaluation::arrive(int s, int side, Byte stored_kind, Byte value, int key) {
   Byte& count = arrival_count_[static_cast<std::size_t>(s)];
   if (count == max_arrivals) return;  // cannot happen: fewer pieces bear on one square
   arrivals_[static_cast<std::size_t>(s)][count++] =
-      Arrival{static_cast<Byte>(key), static_cast<Byte>(side_index(colour)), stored_kind, value};
+      static_cast<std::uint32_t>(key) << 24 | static_cast<std::uint32_t>(side) << 16 |
+      static_cast<std::uint32_t>(stored_kind) << 8 | value;
+  arrived_sides_[static_cast<std::size_t>(s)] |= static_cast<Byte>(1 << side);
 }
 
+// Every piece adds one for its side for each square it counts at; what bears on an occupied
+// square is also kept there as an arrival.
 void Evaluation::cast_rays(Sums& sums) {
   const auto& cells = rules_.cells();
-  for (int q = first_square; q <= last_square; ++q) {
+  for (int i = 0; i < piece_count_; ++i) {
+    const int q = pieces_[static_cast<std::size_t>(i)];
     const Byte piece = cells[static_cast<std::size_t>(q)];
-    if (piece == empty || piece == off_board) continue;
     const Byte colour = colour_of(piece);
+    const int side = side_index(colour);
     const Byte kind = kind_of(piece);
     const auto value = static_cast<Byte>(doubled_value[kind]);
-    // A piece counts at s = q + k e when seen from s in direction -e.
-    const auto key_of = [](int e, int distance) {
-      return direction_index[static_cast<std::size_t>(-e + 21)] * 8 + distance;
+    int reached = 0;
+    const auto reach = [&](int t, Byte stored_kind, int key) {
+      ++reached;
+      if (cells[static_cast<std::size_t>(t)] != empty) arrive(t, side, stored_kind, value, key);
     };
     if (kind == knight) {
       if (pin_count_[static_cast<std::size_t>(q)] != 0) continue;
       for (int d = 8; d < 16; ++d) {
         const int e = direction_offsets[static_cast<std::size_t>(d)];
         if (cells[static_cast<std::size_t>(q + e)] != off_board)
-          record(q + e, colour, knight, value, key_of(e, 1), sums);
+          reach(q + e, knight, arrival_key(e, 1));
       }
-      continue;
-    }
-    if (kind == pawn || kind == king) {
+    } else if (kind == pawn || kind == king) {
+      // White pawns capture along +9 and +11, black ones along -11 and -9.
       const int first = kind == king ? 0 : (colour == white ? 0 : 2);
       const int count = kind == king ? 8 : 2;
       for (int d = first; d < first + count; ++d) {
-        // White pawns capture along +9 and +11, black ones along -11 and -9.
         const int e = direction_offsets[static_cast<std::size_t>(d)];
-        if (kind == pawn && (e > 0) != (colour == white)) continue;
         if (cells[static_cast<std::size_t>(q + e)] == off_board || excluded(q, e)) continue;
-        record(q + e, colour, kind, value, key_of(e, 1), sums);
+        reach(q + e, kind, arrival_key(e, 1));
       }
-      continue;
-    }
-    const int first = kind == rook ? 4 : 0;
-    const int last = kind == bishop ? 4 : 8;
-    for (int d = first; d < last; ++d) {
-      const int e = direction_offsets[static_cast<std::size_t>(d)];
-      const bool diagonal = d < 4;
-      const bool own_excluded = excluded(q, e);
-      bool queen_between = kind == queen;
-      bool last_step = false;  // a pawn or king between: only the square right behind it
-      int t = q;
-      for (int distance = 1;; ++distance) {
-        t += e;
-        const Byte there = cells[static_cast<std::size_t>(t)];
-        if (there == off_board) break;
-        if (!own_excluded)
-          record(t, colour, queen_between ? Byte{queen} : kind, value, key_of(e, distance), sums);
-        if (last_step) break;
-        if (there == empty) continue;
-        // The piece on t now stands between the farther squares and this one.
-        if (colour_of(there) != colour) break;
-        const Byte between = kind_of(there);
-        if (between == queen || (between == bishop && diagonal) || (between == rook && !diagonal)) {
-          if (between == queen) queen_between = true;
-          continue;
+    } else {
+      const int first = kind == rook ? 4 : 0;
+      const int last = kind == bishop ? 4 : 8;
+      for (int d = first; d < last; ++d) {
+        const int e = direction_offsets[static_cast<std::size_t>(d)];
+        if (excluded(q, e)) continue;  // the walk along it gives nothing
+        const bool diagonal = d < 4;
+        Byte stored = kind;
+        int t = q;
+        for (int distance = 1;; ++distance) {
+          t += e;
+          const Byte there = cells[static_cast<std::size_t>(t)];
+          if (there == off_board) break;
+          reach(t, stored, arrival_key(e, distance));
+          if (there == empty) continue;
+          // The piece on t now stands between the farther squares and this one.
+          if (colour_of(there) != colour) break;
+          const Byte between = kind_of(there);
+          if (between == queen || (between == bishop && diagonal) ||
+              (between == rook && !diagonal)) {
+            if (between == queen) stored = queen;
+            continue;
+          }
+          // A pawn or king between: only the square right behind it.
+          const bool last_step = (between == pawn && diagonal && (e > 0) == (colour == white)) ||
+                                 (between == king && excluded(t, e));
+          if (last_step) {
+            t += e;
+            if (cells[static_cast<std::size_t>(t)] != off_board)
+              reach(t, stored, arrival_key(e, distance + 1));
+          }
+          break;
         }
-        if (between == pawn && diagonal && (e > 0) == (colour == white)) {
-          last_step = true;
-          continue;
-        }
-        if (between == king && excluded(t, e)) {
-          last_step = true;
-          continue;
-        }
-        break;
       }
     }
+    sums.positional += colour == white ? reached : -reached;
   }
 }
 
 Evaluation::Result Evaluation::run(Byte mover, Square target) {
   find_pins();
   Result r;
-  arrival_count_.fill(0);
-  cast_rays(r.sums);
   const auto& cells = rules_.cells();
+  for (int i = 0; i < piece_count_; ++i) {
+    arrival_count_[pieces_[static_cast<std::size_t>(i)]] = 0;
+    arrived_sides_[pieces_[static_cast<std::size_t>(i)]] = 0;
+  }
+  cast_rays(r.sums);
+  en_prise_squares_ = 0;
   std::array<AttackerTable, 2> tables{};
-  for (int s = first_square; s <= last_square; ++s) {
+  for (int i = 0; i < piece_count_; ++i) {
+    const int s = pieces_[static_cast<std::size_t>(i)];
     const Byte piece = cells[static_cast<std::size_t>(s)];
-    if (piece == off_board || piece == empty) continue;
     const Byte colour = colour_of(piece);
     const int sign = colour == white ? 1 : -1;
-    r.sums.positional += sign * development(piece);
-    // Store what bears on s in the order the walk from s would meet it.
-    auto& list = arrivals_[static_cast<std::size_t>(s)];
-    const int n = arrival_count_[static_cast<std::size_t>(s)];
-    for (int i = 1; i < n; ++i) {
-      const Arrival a = list[static_cast<std::size_t>(i)];
-      int j = i - 1;
-      for (; j >= 0 && list[static_cast<std::size_t>(j)].key > a.key; --j)
-        list[static_cast<std::size_t>(j + 1)] = list[static_cast<std::size_t>(j)];
-      list[static_cast<std::size_t>(j + 1)] = a;
-    }
-    tables[0].clear();
-    tables[1].clear();
-    for (int i = 0; i < n; ++i) {
-      const Arrival& a = list[static_cast<std::size_t>(i)];
-      AttackerTable& table = tables[a.side];
-      ++table.count;
-      table.store(a.kind, a.value);
-    }
+    r.sums.positional += development_by_byte[piece];
     int value = doubled_value[kind_of(piece)];
     const auto owner = static_cast<std::size_t>(side_index(colour));
-    const int gain = exchange_gain(value, tables[1 - owner], tables[owner]);
+    int gain = 0;
+    // Nothing of the other side bears on s: no capture there, no gain.
+    if (arrived_sides_[static_cast<std::size_t>(s)] & (1 << (1 - owner))) {
+      // Store what bears on s in the order the walk from s would meet it.
+      auto& list = arrivals_[static_cast<std::size_t>(s)];
+      const int n = arrival_count_[static_cast<std::size_t>(s)];
+      for (int k = 1; k < n; ++k) {
+        const std::uint32_t a = list[static_cast<std::size_t>(k)];
+        int j = k - 1;
+        for (; j >= 0 && list[static_cast<std::size_t>(j)] > a; --j)
+          list[static_cast<std::size_t>(j + 1)] = list[static_cast<std::size_t>(j)];
+        list[static_cast<std::size_t>(j + 1)] = a;
+      }
+      tables[0].clear();
+      tables[1].clear();
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t a = list[static_cast<std::size_t>(k)];
+        tables[a >> 16 & 0xFF].store(static_cast<Byte>(a >> 8), static_cast<Byte>(a));
+      }
+      gain = exchange_gain(value, tables[1 - owner], tables[owner]);
+    }
     if (gain != 0) {
       --value;
       if (colour == mover) {
         if (gain >= r.own_threat) {
           r.own_threat = gain;
+          en_prise_squares_ |= std::uint64_t{1} << square_number(s);
           if (s == target) r.en_prise = true;
         }
       } else if (gain >= r.threat1) {
@@ -418,8 +524,36 @@ Sums Evaluation::sums() {
   return run(white, 0).sums;
 }
 
+void Evaluation::forget() {
+  // The entries stay: each still holds the right result for its key, but none is found.
+  std::fill(known_hashes_.begin(), known_hashes_.end(), 0);
+}
+
 Byte Evaluation::evaluate(Byte mover, Square target, const Sums& start) {
-  return score(run(mover, target), mover, start);
+  const auto& cells = rules_.cells();
+  const RoyalSquares& royal = rules_.royal();
+  Key key;
+  std::uint64_t hash = mover;
+  for (std::size_t rank = 0; rank < 8; ++rank) {
+    std::memcpy(&key.ranks[rank], &cells[10 * rank + 21], 8);
+    hash = (hash ^ key.ranks[rank]) * 0x9E3779B97F4A7C15u;
+  }
+  key.royal_and_mover =
+      static_cast<std::uint64_t>(royal.king[0]) | static_cast<std::uint64_t>(royal.king[1]) << 8 |
+      static_cast<std::uint64_t>(royal.queen[0]) << 16 |
+      static_cast<std::uint64_t>(royal.queen[1]) << 24 | static_cast<std::uint64_t>(mover) << 32;
+  hash = (hash ^ key.royal_and_mover) * 0x9E3779B97F4A7C15u;
+  const std::size_t slot = (hash >> 40) & (known_positions - 1);
+  Known& known = known_[slot];
+  if (known_hashes_[slot] != hash || !(known.key == key)) {
+    known_hashes_[slot] = hash;
+    known.key = key;
+    known.result = run(mover, 0);
+    known.en_prise_squares = en_prise_squares_;
+  }
+  Result r = known.result;
+  r.en_prise = (known.en_prise_squares >> square_number(target)) & 1;
+  return score(r, mover, start);
 }
 
 Byte Evaluation::evaluate_by_squares(Byte mover, Square target, const Sums& start) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "zugwelt/rules.h"
 
@@ -20,6 +21,7 @@ class AttackerTable {
   void clear() {
     count = 0;
     places_ = {};
+    filled_ = 0;
   }
   // Stores a value under a kind; when both places of the kind are taken it goes to the first
   // place of the next kind, pushing that one's first value to its second place.
@@ -31,7 +33,11 @@ class AttackerTable {
   int count = 0;
 
  private:
-  std::array<std::array<Byte, 2>, 7> places_{};
+  void put(unsigned place, Byte value);
+  // Place 2 x kind + n holds the kind's place n; bit i of filled_ is set when place i holds a
+  // value, so that take() finds the cheapest one at once.
+  std::array<Byte, 16> places_{};
+  std::uint16_t filled_ = 0;
 };
 
 // The gain for the side other than the owner of a piece of doubled value V on a square, when
@@ -47,11 +53,16 @@ struct Sums {
 
 class Evaluation {
  public:
-  explicit Evaluation(const Rules& rules) : rules_(rules) {}
+  explicit Evaluation(const Rules& rules)
+      : rules_(rules), known_(known_positions), known_hashes_(known_positions) {}
 
   // The score byte of the position after `mover` moved a piece to `target`, from the view of
   // the side that moves next; `start` holds the sums P0 and M0 of the search's start position.
+  // A position met again (the same pieces reached in another move order) is not evaluated
+  // afresh: what it is made of is remembered.
   Byte evaluate(Byte mover, Square target, const Sums& start);
+  // Forgets the remembered positions (at the start of a search).
+  void forget();
   // What the score is made of, before it is folded into a byte.
   struct Result {
     Sums sums;
@@ -82,7 +93,7 @@ class Evaluation {
   // The rays of every piece: the squares it counts at, with the order of arrival that the
   // counting walk from each square would give.
   void cast_rays(Sums& sums);
-  void record(int s, Byte colour, Byte stored_kind, Byte value, int key, Sums& sums);
+  void arrive(int s, int side, Byte stored_kind, Byte value, int key);
   bool excluded(int square, int direction) const {
     const int pins = pin_count_[static_cast<std::size_t>(square)];
     if (pins == 0) return false;
@@ -93,6 +104,24 @@ class Evaluation {
   void clear_pins();
 
   const Rules& rules_;
+
+  // Remembered positions: the board, the royal squares and the mover make the key; the
+  // result holds for any target but for the en prise flag, which is set for a target on one
+  // of the squares in `en_prise_squares`.
+  struct Key {
+    std::array<std::uint64_t, 8> ranks{};
+    std::uint64_t royal_and_mover = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Known {
+    Key key;
+    Result result;
+    std::uint64_t en_prise_squares = 0;
+  };
+  static constexpr std::size_t known_positions = 1u << 15;
+  std::vector<Known> known_;
+  std::vector<std::uint64_t> known_hashes_;  // a small first test before the whole key
+  std::uint64_t en_prise_squares_ = 0;       // of the last run()
   // The pins found for the position being evaluated: every pin is recorded, and the
   // squares are also marked for a quick look-up by the counting walk.
   static constexpr int max_pins = 32;
@@ -101,16 +130,15 @@ class Evaluation {
   std::array<Byte, board_cells> pin_count_{};
   std::array<int, board_cells> pin_direction_{};
 
-  // What bears on each occupied square, collected by cast_rays().
-  struct Arrival {
-    Byte key;  // direction index from the square times 8, plus the distance
-    Byte side;
-    Byte kind;  // the kind it is stored under
-    Byte value;
-  };
+  // What bears on each occupied square, collected by cast_rays(): one word per arrival, the
+  // key (direction index from the square times 8, plus the distance) in the top byte so that
+  // sorting the words sorts by key, then the side, the kind it is stored under and the value.
   static constexpr int max_arrivals = 32;
   std::array<Byte, board_cells> arrival_count_{};
-  std::array<std::array<Arrival, max_arrivals>, board_cells> arrivals_{};
+  std::array<Byte, board_cells> arrived_sides_{};  // bit 0: a white piece bears on it, 1: black
+  std::array<std::array<std::uint32_t, max_arrivals>, board_cells> arrivals_{};
+  std::array<Byte, 64> pieces_{};  // the occupied squares, in increasing order
+  int piece_count_ = 0;
 };
 
 }  // namespace zugwelt

@@ -26,6 +26,7 @@ SearchResult Search::choose(Byte computer, int move_number, int level, int hundr
   plies_[0].free = 1;
   rules_.set_side_to_move(computer);
   bound_.fill(score_none);
+  evaluation_.forget();
   start_ = evaluation_.sums();
   search(1);
   depth_ = saved_depth;
