@@ -26,7 +26,9 @@ BENCHMARK(BM_ClockCharge);
 
 void BM_RenderText(benchmark::State& state) {
   pc::Machine m(config());
-  for (int i = 0; i < 80 * 25; ++i) m.memory().write(0xB800, static_cast<std::uint16_t>(i * 2), static_cast<std::uint8_t>('A' + i % 26));
+  for (int i = 0; i < 80 * 25; ++i)
+    m.memory().write(0xB800, static_cast<std::uint16_t>(i * 2),
+                     static_cast<std::uint8_t>('A' + i % 26));
   render::Renderer r;
   render::Picture p;
   for (auto _ : state) {

@@ -58,7 +58,8 @@ std::string read_prompt_line(pc::Machine& machine) {
 std::string dos_prompt(pc::Machine& machine, const Registry& registry) {
   pc::Video& v = machine.video();
   if (v.graphics() || v.columns() != 80) {
-    machine.video_bios().set_mode(v.adapter() == pc::Adapter::mono ? pc::mode_mono80 : pc::mode_text80);
+    machine.video_bios().set_mode(v.adapter() == pc::Adapter::mono ? pc::mode_mono80
+                                                                   : pc::mode_text80);
   }
   for (;;) {
     machine.dos().write_string("\r\nA>");

@@ -16,7 +16,8 @@ namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -34,8 +35,8 @@ bool Disk::valid_name(std::string_view name) {
   if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-        c == '>' || c == '|')
+    if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+        c == '<' || c == '>' || c == '|')
       return false;
   }
   return name.front() != '.';
@@ -47,7 +48,8 @@ std::optional<std::filesystem::path> Disk::find(std::string_view name) const {
   const auto exact = dir_ / std::string(name);
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
   for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-    if (same_name(it->path().filename().string(), name) && it->is_regular_file(ec)) return it->path();
+    if (same_name(it->path().filename().string(), name) && it->is_regular_file(ec))
+      return it->path();
   }
   return std::nullopt;
 }
@@ -55,7 +57,8 @@ std::optional<std::filesystem::path> Disk::find(std::string_view name) const {
 std::string Disk::read(std::string_view name) const {
   if (!valid_name(name)) throw DiskError(DiskError::Kind::bad_name, "bad file name");
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir_, ec)) throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+  if (!std::filesystem::is_directory(dir_, ec))
+    throw DiskError(DiskError::Kind::not_ready, "disk not ready");
   const auto path = find(name);
   if (!path) throw DiskError(DiskError::Kind::not_found, "file not found");
   std::ifstream in(*path, std::ios::binary);
@@ -71,7 +74,8 @@ std::filesystem::path Disk::target(std::string_view name) const {
 void Disk::write(std::string_view name, std::string_view contents) const {
   if (!valid_name(name)) throw DiskError(DiskError::Kind::bad_name, "bad file name");
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir_, ec)) throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+  if (!std::filesystem::is_directory(dir_, ec))
+    throw DiskError(DiskError::Kind::not_ready, "disk not ready");
   const auto final_path = target(name);
   auto temp = final_path;
   temp += ".tmp-" + std::to_string(::getpid());

@@ -6,7 +6,9 @@
 
 namespace pc {
 
-void Dos::charge() { m_.charge(dos_call_cost); }
+void Dos::charge() {
+  m_.charge(dos_call_cost);
+}
 
 void Dos::check_break() {
   auto key = m_.keyboard_buffer().peek();
@@ -25,7 +27,8 @@ void Dos::write_char(std::uint8_t ch) {
 
 void Dos::write_string(std::string_view text) {
   charge();
-  for (char ch : text) m_.video_bios().teletype(static_cast<std::uint8_t>(ch), m_.video().shown_page());
+  for (char ch : text)
+    m_.video_bios().teletype(static_cast<std::uint8_t>(ch), m_.video().shown_page());
 }
 
 std::uint8_t Dos::read_char_raw() {
@@ -81,10 +84,13 @@ void Dos::set_time(const TimeOfDay& t) {
   charge();
   const double seconds = t.hours * 3600.0 + t.minutes * 60.0 + t.seconds + t.hundredths / 100.0;
   // Rounded up, so that reading the time back gives the second that was set.
-  m_.set_bios_tick_count(static_cast<std::uint32_t>(std::ceil(seconds * bios_tick_hz)) % bios_ticks_per_day);
+  m_.set_bios_tick_count(static_cast<std::uint32_t>(std::ceil(seconds * bios_tick_hz)) %
+                         bios_ticks_per_day);
 }
 
-void Dos::terminate() { throw EndToDos{}; }
+void Dos::terminate() {
+  throw EndToDos{};
+}
 
 bool Dos::exec(std::string_view name) {
   charge();

@@ -28,7 +28,7 @@ class Dos {
  public:
   explicit Dos(Machine& machine) : m_(machine) {}
 
-  void write_char(std::uint8_t ch);         // function 02h (the bell rings)
+  void write_char(std::uint8_t ch);          // function 02h (the bell rings)
   void write_string(std::string_view text);  // function 09h
   std::uint8_t read_char_echo();             // function 01h
   std::uint8_t read_char();                  // function 08h: no echo, Ctrl-C ends the program

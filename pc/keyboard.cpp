@@ -8,15 +8,21 @@ void KeyboardController::begin_service() {
   in_service_ = true;
 }
 
-void KeyboardController::end_service() { in_service_ = false; }
+void KeyboardController::end_service() {
+  in_service_ = false;
+}
 
 KeyboardBuffer::KeyboardBuffer(Memory& memory) : memory_(memory) {
   memory_.write16(linear(bios_data_segment, bda::kbd_head), bda::kbd_buffer_start);
   memory_.write16(linear(bios_data_segment, bda::kbd_tail), bda::kbd_buffer_start);
 }
 
-std::uint16_t KeyboardBuffer::head() const { return memory_.read16(linear(bios_data_segment, bda::kbd_head)); }
-std::uint16_t KeyboardBuffer::tail() const { return memory_.read16(linear(bios_data_segment, bda::kbd_tail)); }
+std::uint16_t KeyboardBuffer::head() const {
+  return memory_.read16(linear(bios_data_segment, bda::kbd_head));
+}
+std::uint16_t KeyboardBuffer::tail() const {
+  return memory_.read16(linear(bios_data_segment, bda::kbd_tail));
+}
 
 static std::uint16_t next_slot(std::uint16_t p) {
   p = static_cast<std::uint16_t>(p + 2);
@@ -45,22 +51,35 @@ std::optional<Key> KeyboardBuffer::pop() {
   return k;
 }
 
-void KeyboardBuffer::clear() { memory_.write16(linear(bios_data_segment, bda::kbd_head), tail()); }
+void KeyboardBuffer::clear() {
+  memory_.write16(linear(bios_data_segment, bda::kbd_head), tail());
+}
 
-bool KeyboardBuffer::empty() const { return head() == tail(); }
+bool KeyboardBuffer::empty() const {
+  return head() == tail();
+}
 
 void KeyboardBuffer::handle_scan(std::uint8_t scan_code, std::uint8_t ascii) {
   const bool released = (scan_code & scan_release_bit) != 0;
   const std::uint8_t code = scan_code & 0x7F;
   std::uint8_t flags = shift_flags();
   auto hold = [&](std::uint8_t bit) {
-    flags = released ? static_cast<std::uint8_t>(flags & ~bit) : static_cast<std::uint8_t>(flags | bit);
+    flags =
+        released ? static_cast<std::uint8_t>(flags & ~bit) : static_cast<std::uint8_t>(flags | bit);
   };
   switch (code) {
-    case scan::left_shift: hold(shift_left); break;
-    case scan::right_shift: hold(shift_right); break;
-    case scan::ctrl: hold(shift_ctrl); break;
-    case scan::alt: hold(shift_alt); break;
+    case scan::left_shift:
+      hold(shift_left);
+      break;
+    case scan::right_shift:
+      hold(shift_right);
+      break;
+    case scan::ctrl:
+      hold(shift_ctrl);
+      break;
+    case scan::alt:
+      hold(shift_alt);
+      break;
     case scan::scroll_lock:
       if (!released) flags ^= shift_scroll_lock;
       break;

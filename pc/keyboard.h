@@ -62,7 +62,9 @@ class KeyboardController {
  public:
   // From the frontend. `ascii` is the character the key types on the host's layout
   // (code page 437), 0 for keys that type none.
-  void press(std::uint8_t scan_code, std::uint8_t ascii) { events_.push_back(Key{ascii, scan_code}); }
+  void press(std::uint8_t scan_code, std::uint8_t ascii) {
+    events_.push_back(Key{ascii, scan_code});
+  }
   void release(std::uint8_t scan_code) {
     events_.push_back(Key{0, static_cast<std::uint8_t>(scan_code | scan_release_bit)});
   }
@@ -91,7 +93,9 @@ class KeyboardBuffer {
   void clear();
   bool empty() const;
   std::uint8_t shift_flags() const { return memory_.read(bios_data_segment, bda::shift_flags); }
-  void set_shift_flags(std::uint8_t flags) { memory_.write(bios_data_segment, bda::shift_flags, flags); }
+  void set_shift_flags(std::uint8_t flags) {
+    memory_.write(bios_data_segment, bda::shift_flags, flags);
+  }
 
   // The BIOS's interrupt 9 work for one scan code from port 60h.
   void handle_scan(std::uint8_t scan_code, std::uint8_t ascii);

@@ -56,13 +56,20 @@ void Machine::poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t val
 std::uint8_t Machine::in(std::uint16_t port) {
   charge(port_access_cost);
   switch (port) {
-    case port_timer_channel0: return timer_.read_data(0, now_);
-    case port_timer_channel2: return timer_.read_data(2, now_);
-    case port_keyboard_data: return keyboard_.data();
-    case port_system_control: return port61_;
-    case port_video_status: return video_.status(now_);
-    case port_colour_select: return video_.colour_select();
-    default: return 0xFF;
+    case port_timer_channel0:
+      return timer_.read_data(0, now_);
+    case port_timer_channel2:
+      return timer_.read_data(2, now_);
+    case port_keyboard_data:
+      return keyboard_.data();
+    case port_system_control:
+      return port61_;
+    case port_video_status:
+      return video_.status(now_);
+    case port_colour_select:
+      return video_.colour_select();
+    default:
+      return 0xFF;
   }
 }
 
@@ -78,19 +85,26 @@ void Machine::out(std::uint16_t port, std::uint8_t value) {
     case port_timer_channel2:
       if (timer_.write_data(2, value, now_)) speaker_changed();
       break;
-    case port_timer_control: timer_.write_control(value, now_); break;
+    case port_timer_control:
+      timer_.write_control(value, now_);
+      break;
     case port_system_control:
       port61_ = value;
       speaker_changed();
       break;
-    case port_colour_select: video_.set_colour_select(value); break;
-    case port_pic_command: break;  // end of interrupt: handlers never nest here
-    default: break;
+    case port_colour_select:
+      video_.set_colour_select(value);
+      break;
+    case port_pic_command:
+      break;  // end of interrupt: handlers never nest here
+    default:
+      break;
   }
 }
 
 void Machine::speaker_changed() {
-  const bool on = (port61_ & (speaker_gate_bit | speaker_data_bit)) == (speaker_gate_bit | speaker_data_bit);
+  const bool on =
+      (port61_ & (speaker_gate_bit | speaker_data_bit)) == (speaker_gate_bit | speaker_data_bit);
   if (on) {
     speaker_.drive(now_, static_cast<double>(pit_input_hz) / timer_.divisor(2));
   } else {
@@ -185,21 +199,25 @@ void Machine::skip(Ticks duration) {
   const Ticks total = duration + skipped_remainder_;
   const Ticks bios_ticks = total / pit_default_divisor;
   skipped_remainder_ = total % pit_default_divisor;
-  set_bios_tick_count(static_cast<std::uint32_t>((bios_tick_count() + bios_ticks) % bios_ticks_per_day));
+  set_bios_tick_count(
+      static_cast<std::uint32_t>((bios_tick_count() + bios_ticks) % bios_ticks_per_day));
   now_ += duration;
-  if (next_timer_ < now_) next_timer_ = now_ + timer_.period(0) - (now_ - next_timer_) % timer_.period(0);
+  if (next_timer_ < now_)
+    next_timer_ = now_ + timer_.period(0) - (now_ - next_timer_) % timer_.period(0);
   next_sync_ = now_;
   update_next_event();
 }
 
 std::uint32_t Machine::bios_tick_count() const {
-  return static_cast<std::uint32_t>(memory_.read16(linear(bios_data_segment, bda::timer_count)) |
-                                    (memory_.read16(linear(bios_data_segment, bda::timer_count + 2)) << 16));
+  return static_cast<std::uint32_t>(
+      memory_.read16(linear(bios_data_segment, bda::timer_count)) |
+      (memory_.read16(linear(bios_data_segment, bda::timer_count + 2)) << 16));
 }
 
 void Machine::set_bios_tick_count(std::uint32_t count) {
   memory_.write16(linear(bios_data_segment, bda::timer_count), static_cast<std::uint16_t>(count));
-  memory_.write16(linear(bios_data_segment, bda::timer_count + 2), static_cast<std::uint16_t>(count >> 16));
+  memory_.write16(linear(bios_data_segment, bda::timer_count + 2),
+                  static_cast<std::uint16_t>(count >> 16));
 }
 
 void Machine::bios_timer_tick() {

@@ -30,7 +30,7 @@ inline constexpr std::uint16_t video_page_offset = 0x4E;
 inline constexpr std::uint16_t cursor_positions = 0x50;  // 8 pages, column then row
 inline constexpr std::uint16_t cursor_shape = 0x60;      // end line, then start line
 inline constexpr std::uint16_t active_page = 0x62;
-inline constexpr std::uint16_t timer_count = 0x6C;       // 32-bit ticks since midnight
+inline constexpr std::uint16_t timer_count = 0x6C;  // 32-bit ticks since midnight
 inline constexpr std::uint16_t timer_overflow = 0x70;
 }  // namespace bda
 
@@ -48,7 +48,9 @@ class Memory {
  public:
   Memory() : bytes_(memory_size_bytes, 0) {}
 
-  std::uint8_t read(std::uint32_t address) const { return bytes_[address & (memory_size_bytes - 1)]; }
+  std::uint8_t read(std::uint32_t address) const {
+    return bytes_[address & (memory_size_bytes - 1)];
+  }
   void write(std::uint32_t address, std::uint8_t value) {
     address &= memory_size_bytes - 1;
     bytes_[address] = value;

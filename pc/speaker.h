@@ -34,7 +34,9 @@ class Speaker {
   // Tones by absolute index: first_index() is the oldest kept.
   std::uint64_t first_index() const { return first_index_; }
   std::uint64_t end_index() const { return first_index_ + tones_.size(); }
-  const Tone& at(std::uint64_t index) const { return tones_[static_cast<std::size_t>(index - first_index_)]; }
+  const Tone& at(std::uint64_t index) const {
+    return tones_[static_cast<std::size_t>(index - first_index_)];
+  }
   // Forgets tones before index (all their readers have seen them).
   void discard_before(std::uint64_t index);
   // Sounding at virtual time t (nullopt: off).

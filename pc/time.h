@@ -17,9 +17,15 @@ inline constexpr std::uint32_t bios_ticks_per_day = 0x1800B0;
 constexpr Ticks ticks_from_us(double us) {
   return static_cast<Ticks>(us * pit_input_hz / 1e6 + 0.5);
 }
-constexpr Ticks ticks_from_ms(double ms) { return ticks_from_us(ms * 1000.0); }
-constexpr Ticks ticks_from_s(double s) { return ticks_from_us(s * 1e6); }
-constexpr double ms_from_ticks(Ticks t) { return static_cast<double>(t) * 1000.0 / pit_input_hz; }
+constexpr Ticks ticks_from_ms(double ms) {
+  return ticks_from_us(ms * 1000.0);
+}
+constexpr Ticks ticks_from_s(double s) {
+  return ticks_from_us(s * 1e6);
+}
+constexpr double ms_from_ticks(Ticks t) {
+  return static_cast<double>(t) * 1000.0 / pit_input_hz;
+}
 // Durations given in BIOS ticks (1/18.2 s), fractions allowed.
 constexpr Ticks ticks_from_bios_ticks(double n) {
   return static_cast<Ticks>(n * pit_default_divisor + 0.5);

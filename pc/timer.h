@@ -39,7 +39,9 @@ class Timer {
     std::uint16_t latch = 0;
     bool latch_high_next = false;
   };
-  static std::size_t channel_index(int channel) { return channel == 2 ? 2 : (channel == 1 ? 1 : 0); }
+  static std::size_t channel_index(int channel) {
+    return channel == 2 ? 2 : (channel == 1 ? 1 : 0);
+  }
   std::array<Channel, 3> channels_{};
 };
 

@@ -3,7 +3,9 @@
 namespace pc {
 
 Video::Video(Memory& memory, Adapter adapter)
-    : memory_(memory), adapter_(adapter), mode_(adapter == Adapter::mono ? mode_mono80 : mode_text80) {
+    : memory_(memory),
+      adapter_(adapter),
+      mode_(adapter == Adapter::mono ? mode_mono80 : mode_text80) {
   if (adapter_ == Adapter::mono) {
     cursor_start_ = 11;
     cursor_end_ = 12;
@@ -81,9 +83,11 @@ void Video::set_shown_page(int page) {
 void Video::set_cursor(int page, Cursor c) {
   cursors_[static_cast<std::size_t>(page & 7)] = c;
   ++register_generation_;
-  memory_.write(bios_data_segment, static_cast<std::uint16_t>(bda::cursor_positions + 2 * (page & 7)),
+  memory_.write(bios_data_segment,
+                static_cast<std::uint16_t>(bda::cursor_positions + 2 * (page & 7)),
                 static_cast<std::uint8_t>(c.column));
-  memory_.write(bios_data_segment, static_cast<std::uint16_t>(bda::cursor_positions + 2 * (page & 7) + 1),
+  memory_.write(bios_data_segment,
+                static_cast<std::uint16_t>(bda::cursor_positions + 2 * (page & 7) + 1),
                 static_cast<std::uint8_t>(c.row));
 }
 
@@ -103,7 +107,8 @@ void Video::set_colour_select(std::uint8_t value) {
 
 void Video::mirror_to_bios_data() {
   memory_.write(bios_data_segment, bda::video_mode, static_cast<std::uint8_t>(mode_));
-  memory_.write16(linear(bios_data_segment, bda::video_columns), static_cast<std::uint16_t>(columns()));
+  memory_.write16(linear(bios_data_segment, bda::video_columns),
+                  static_cast<std::uint16_t>(columns()));
   memory_.write16(linear(bios_data_segment, bda::video_page_size), page_bytes());
   memory_.write16(linear(bios_data_segment, bda::video_page_offset), page_offset(shown_page_));
   memory_.write(bios_data_segment, bda::active_page, static_cast<std::uint8_t>(shown_page_));

@@ -49,12 +49,18 @@ class Video {
   Adapter adapter() const { return adapter_; }
   int mode() const { return mode_; }
   bool graphics() const { return mode_ == mode_graphics320 || mode_ == mode_graphics320_grey; }
-  bool colour_burst() const { return mode_ == mode_text40 || mode_ == mode_text80 || mode_ == mode_graphics320; }
+  bool colour_burst() const {
+    return mode_ == mode_text40 || mode_ == mode_text80 || mode_ == mode_graphics320;
+  }
   int columns() const;  // text columns: 40 or 80 (40 in the graphics modes)
   int pages() const;
-  std::uint16_t segment() const { return adapter_ == Adapter::mono ? mono_video_segment : colour_video_segment; }
+  std::uint16_t segment() const {
+    return adapter_ == Adapter::mono ? mono_video_segment : colour_video_segment;
+  }
   std::uint16_t page_bytes() const;
-  std::uint16_t page_offset(int page) const { return static_cast<std::uint16_t>(page * page_bytes()); }
+  std::uint16_t page_offset(int page) const {
+    return static_cast<std::uint16_t>(page * page_bytes());
+  }
 
   int shown_page() const { return shown_page_; }
   Cursor cursor(int page) const { return cursors_[static_cast<std::size_t>(page & 7)]; }
@@ -70,7 +76,8 @@ class Video {
   int pixel(int x, int y) const;
   void set_pixel(int x, int y, int colour);
   static std::uint16_t pixel_offset(int x, int y) {
-    return static_cast<std::uint16_t>((y & 1) * graphics_odd_rows_offset + (y >> 1) * graphics_bytes_per_row + (x >> 2));
+    return static_cast<std::uint16_t>((y & 1) * graphics_odd_rows_offset +
+                                      (y >> 1) * graphics_bytes_per_row + (x >> 2));
   }
 
   // Port 3DAh: retrace bits follow the virtual time.

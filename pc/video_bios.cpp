@@ -7,7 +7,9 @@
 
 namespace pc {
 
-void VideoBios::charge() { m_.charge(bios_call_cost); }
+void VideoBios::charge() {
+  m_.charge(bios_call_cost);
+}
 
 bool VideoBios::set_mode(int mode) {
   Video& v = m_.video();
@@ -40,7 +42,9 @@ void VideoBios::set_cursor(int page, int row, int column) {
   m_.video().set_cursor(page, Cursor{row, column});
 }
 
-Cursor VideoBios::cursor(int page) const { return m_.video().cursor(page); }
+Cursor VideoBios::cursor(int page) const {
+  return m_.video().cursor(page);
+}
 
 void VideoBios::set_shown_page(int page) {
   charge();
@@ -63,7 +67,8 @@ CharAttr VideoBios::cell(int page, int row, int column) const {
   const Video& v = m_.video();
   const std::uint16_t off =
       static_cast<std::uint16_t>(v.page_offset(page) + (row * v.columns() + column) * 2);
-  return {m_.memory().read(v.segment(), off), m_.memory().read(v.segment(), static_cast<std::uint16_t>(off + 1))};
+  return {m_.memory().read(v.segment(), off),
+          m_.memory().read(v.segment(), static_cast<std::uint16_t>(off + 1))};
 }
 
 void VideoBios::draw_glyph(int row, int column, std::uint8_t ch, std::uint8_t colour) {
@@ -85,7 +90,8 @@ void VideoBios::draw_glyph(int row, int column, std::uint8_t ch, std::uint8_t co
   }
 }
 
-void VideoBios::scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right, int page) {
+void VideoBios::scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right,
+                          int page) {
   charge();
   Video& v = m_.video();
   const int cols = v.columns();
@@ -113,7 +119,8 @@ void VideoBios::scroll_up(int lines, std::uint8_t attr, int top, int left, int b
   }
 }
 
-void VideoBios::scroll_down(int lines, std::uint8_t attr, int top, int left, int bottom, int right, int page) {
+void VideoBios::scroll_down(int lines, std::uint8_t attr, int top, int left, int bottom, int right,
+                            int page) {
   charge();
   Video& v = m_.video();
   bottom = std::min(bottom, text_rows - 1);
@@ -138,11 +145,13 @@ CharAttr VideoBios::read_char_attr(int page) {
     for (int line = 0; line < 8; ++line) {
       std::uint8_t bits = 0;
       for (int bit = 0; bit < 8; ++bit)
-        if (m_.video().pixel(c.column * 8 + bit, c.row * 8 + line) != 0) bits |= static_cast<std::uint8_t>(0x80 >> bit);
+        if (m_.video().pixel(c.column * 8 + bit, c.row * 8 + line) != 0)
+          bits |= static_cast<std::uint8_t>(0x80 >> bit);
       pattern[static_cast<std::size_t>(line)] = bits;
     }
     for (int ch = 0; ch < 128; ++ch)
-      if (std::memcmp(&m_.character_rom()[static_cast<std::size_t>(ch) * 8], pattern.data(), 8) == 0)
+      if (std::memcmp(&m_.character_rom()[static_cast<std::size_t>(ch) * 8], pattern.data(), 8) ==
+          0)
         return {static_cast<std::uint8_t>(ch), 0};
     return {0, 0};
   }
@@ -154,7 +163,8 @@ void VideoBios::write_char_attr(std::uint8_t ch, std::uint8_t attr, int page, in
   const Cursor c = m_.video().cursor(page);
   const int cols = m_.video().columns();
   int pos = c.row * cols + c.column;
-  for (int i = 0; i < count && pos < text_rows * cols; ++i, ++pos) put_cell(page, pos / cols, pos % cols, {ch, attr});
+  for (int i = 0; i < count && pos < text_rows * cols; ++i, ++pos)
+    put_cell(page, pos / cols, pos % cols, {ch, attr});
 }
 
 void VideoBios::write_char(std::uint8_t ch, int page, int count) {
@@ -186,12 +196,18 @@ void VideoBios::teletype(std::uint8_t ch, int page, std::uint8_t graphics_colour
   Cursor c = v.cursor(page);
   const int cols = v.columns();
   switch (ch) {
-    case bell_char: bell(); return;
+    case bell_char:
+      bell();
+      return;
     case 8:
       if (c.column > 0) --c.column;
       break;
-    case 10: ++c.row; break;
-    case 13: c.column = 0; break;
+    case 10:
+      ++c.row;
+      break;
+    case 13:
+      c.column = 0;
+      break;
     default:
       if (v.graphics()) {
         draw_glyph(c.row, c.column, ch, graphics_colour);

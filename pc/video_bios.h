@@ -27,7 +27,8 @@ class VideoBios {
   void set_shown_page(int page);
   // Scrolls a window up (lines 0 clears it), filling with blanks of `attr`.
   void scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right, int page);
-  void scroll_down(int lines, std::uint8_t attr, int top, int left, int bottom, int right, int page);
+  void scroll_down(int lines, std::uint8_t attr, int top, int left, int bottom, int right,
+                   int page);
   CharAttr read_char_attr(int page);
   // At the cursor, which stays; `count` copies. In graphics modes `attr` is the colour
   // (bit 7: exclusive-or).

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -39,9 +40,15 @@ int frame_number(pc::Ticks now) {
 Rgb phosphor_colour(Phosphor p, bool intense) {
   Rgb full;
   switch (p) {
-    case Phosphor::green: full = {0x41, 0xFF, 0x6E}; break;
-    case Phosphor::amber: full = {0xFF, 0xB0, 0x00}; break;
-    case Phosphor::white: full = {0xF0, 0xF0, 0xF0}; break;
+    case Phosphor::green:
+      full = {0x41, 0xFF, 0x6E};
+      break;
+    case Phosphor::amber:
+      full = {0xFF, 0xB0, 0x00};
+      break;
+    case Phosphor::white:
+      full = {0xF0, 0xF0, 0xF0};
+      break;
   }
   if (intense) return full;
   return {static_cast<std::uint8_t>(full.r * 2 / 3), static_cast<std::uint8_t>(full.g * 2 / 3),
@@ -59,17 +66,41 @@ void Renderer::render(const pc::Machine& machine, pc::Ticks now, Picture& out) c
   if (machine.video().graphics()) {
     render_graphics(machine, out);
   } else {
-    render_text(machine, now, out);
+    render_text(machine, now, out, 0, pc::text_rows);
   }
 }
 
-void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& out) const {
+void Renderer::render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
+                           int end_row) const {
+  if (machine.video().graphics()) return;
+  render_text(machine, now, out, std::max(first_row, 0), std::min(end_row, pc::text_rows));
+}
+
+std::bitset<pc::text_rows> Renderer::blinking_rows(const pc::Machine& machine) {
+  std::bitset<pc::text_rows> rows;
+  const pc::Video& v = machine.video();
+  if (v.graphics()) return rows;
+  const int cols = v.columns();
+  const std::uint8_t* mem =
+      machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
+  for (int row = 0; row < pc::text_rows; ++row)
+    for (int col = 0; col < cols && !rows[static_cast<std::size_t>(row)]; ++col)
+      if (mem[(row * cols + col) * 2 + 1] & 0x80) rows.set(static_cast<std::size_t>(row));
+  const pc::Cursor cur = v.cursor(v.shown_page());
+  if (v.cursor_visible() && cur.row >= 0 && cur.row < pc::text_rows)
+    rows.set(static_cast<std::size_t>(cur.row));
+  return rows;
+}
+
+void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
+                           int end_row) const {
   const pc::Video& v = machine.video();
   const bool mono = v.adapter() == pc::Adapter::mono;
   const int cols = v.columns();
   const int cell_w = picture_width / cols;  // 8 or 16
   const int scale_x = cell_w / 8;
-  const std::uint8_t* mem = machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
+  const std::uint8_t* mem =
+      machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
   const auto& rom = machine.character_rom();
   const auto& colours = rgbi_colours();
   const int frame = frame_number(now);
@@ -78,7 +109,7 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
   const pc::Cursor cur = v.cursor(v.shown_page());
   out.border = mono ? Rgb{} : colours[static_cast<std::size_t>(v.background())];
 
-  for (int row = 0; row < pc::text_rows; ++row) {
+  for (int row = first_row; row < end_row; ++row) {
     for (int col = 0; col < cols; ++col) {
       const std::uint8_t ch = mem[(row * cols + col) * 2];
       const std::uint8_t attr = mem[(row * cols + col) * 2 + 1];
@@ -101,7 +132,8 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
         bg = colours[(attr >> 4) & 0x07];
       }
       const bool hidden = (attr & 0x80) && !blink_on;
-      const bool cursor_here = v.cursor_visible() && cursor_on && row == cur.row && col == cur.column;
+      const bool cursor_here =
+          v.cursor_visible() && cursor_on && row == cur.row && col == cur.column;
       int cstart = v.cursor_start_line(), cend = v.cursor_end_line();
       if (mono) {  // the monochrome cell has 14 scan lines
         cstart = cstart * 8 / 14;
@@ -122,8 +154,9 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
             p[3] = 0xFF;
           }
         }
-        std::copy_n(&out.rgba[static_cast<std::size_t>((y * picture_width + col * cell_w) * 4)], cell_w * 4,
-                    &out.rgba[static_cast<std::size_t>(((y + 1) * picture_width + col * cell_w) * 4)]);
+        std::copy_n(
+            &out.rgba[static_cast<std::size_t>((y * picture_width + col * cell_w) * 4)], cell_w * 4,
+            &out.rgba[static_cast<std::size_t>(((y + 1) * picture_width + col * cell_w) * 4)]);
       }
     }
   }
@@ -143,7 +176,8 @@ void Renderer::render_graphics(const pc::Machine& machine, Picture& out) const {
   out.border = map[0];
   const std::uint8_t* mem = machine.memory().data() + pc::linear(pc::colour_video_segment, 0);
   for (int y = 0; y < pc::graphics_height; ++y) {
-    const std::uint8_t* row = mem + (y & 1) * pc::graphics_odd_rows_offset + (y >> 1) * pc::graphics_bytes_per_row;
+    const std::uint8_t* row =
+        mem + (y & 1) * pc::graphics_odd_rows_offset + (y >> 1) * pc::graphics_bytes_per_row;
     auto* p = &out.rgba[static_cast<std::size_t>(y * 2 * picture_width * 4)];
     for (int x = 0; x < pc::graphics_width; ++x) {
       const Rgb c = map[static_cast<std::size_t>((row[x >> 2] >> (6 - 2 * (x & 3))) & 3)];
@@ -187,7 +221,8 @@ std::vector<std::string> screen_lines(const pc::Machine& machine) {
   std::vector<std::string> lines(pc::text_rows);
   if (!v.graphics()) {
     const int cols = v.columns();
-    const std::uint8_t* mem = machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
+    const std::uint8_t* mem =
+        machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
     for (int row = 0; row < pc::text_rows; ++row) {
       std::string& line = lines[static_cast<std::size_t>(row)];
       line.reserve(static_cast<std::size_t>(cols));
@@ -210,9 +245,12 @@ std::vector<std::string> screen_lines(const pc::Machine& machine) {
     for (int i = 0; i < 8; ++i) p = (p << 8) | rom[static_cast<std::size_t>(code) * 8 + i];
     return p;
   };
-  for (int code = 33; code < 127; ++code) glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
-  for (int code = 128; code < 255; ++code) glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
-  for (int code = 1; code < 32; ++code) glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 33; code < 127; ++code)
+    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 128; code < 255; ++code)
+    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 1; code < 32; ++code)
+    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
   glyphs.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
   for (int row = 0; row < pc::text_rows; ++row) {
     std::string& line = lines[static_cast<std::size_t>(row)];

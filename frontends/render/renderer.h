@@ -3,6 +3,7 @@
 // pixels with every line doubled; 40 columns and 320x200 doubled sideways too).
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,9 +45,17 @@ class Renderer {
   void render(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
   // Which blink phases a picture at `now` shows; a frontend redraws when this changes.
   static int phase(pc::Ticks now);
+  // Draws only the text rows [first_row, end_row), as render() draws them, and leaves the rest
+  // of `out` as it is; does nothing in the graphics modes.
+  void render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
+                   int end_row) const;
+  // The text rows whose look follows the blink phases (a blinking character, the cursor):
+  // pictures of an unchanged display at different times differ in these rows only.
+  static std::bitset<pc::text_rows> blinking_rows(const pc::Machine& machine);
 
  private:
-  void render_text(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
+  void render_text(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
+                   int end_row) const;
   void render_graphics(const pc::Machine& machine, Picture& out) const;
   Phosphor phosphor_ = Phosphor::green;
 };

@@ -14,7 +14,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -22,7 +23,8 @@ int parse_int(std::string_view s, int line, const char* what) {
   s = trim(s);
   int v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) throw ScriptError(line, std::string("bad ") + what + ": '" + std::string(s) + "'");
+  if (ec != std::errc() || p != s.data() + s.size())
+    throw ScriptError(line, std::string("bad ") + what + ": '" + std::string(s) + "'");
   return v;
 }
 
@@ -37,21 +39,33 @@ std::vector<keys::PcKey> keys_for_text(std::string_view text, int line) {
       const char e = text[i + 1];
       i += 2;
       switch (e) {
-        case 'r': code = 13; break;
-        case 'e': code = 27; break;
-        case 'b': code = 8; break;
-        case 't': code = 9; break;
-        case '\\': code = '\\'; break;
+        case 'r':
+          code = 13;
+          break;
+        case 'e':
+          code = 27;
+          break;
+        case 'b':
+          code = 8;
+          break;
+        case 't':
+          code = 9;
+          break;
+        case '\\':
+          code = '\\';
+          break;
         case 'x': {
           if (i + 2 > text.size()) throw ScriptError(line, "\\x needs two hex digits");
           int v = 0;
           auto [p, ec] = std::from_chars(text.data() + i, text.data() + i + 2, v, 16);
-          if (ec != std::errc() || p != text.data() + i + 2) throw ScriptError(line, "\\x needs two hex digits");
+          if (ec != std::errc() || p != text.data() + i + 2)
+            throw ScriptError(line, "\\x needs two hex digits");
           code = static_cast<std::uint8_t>(v);
           i += 2;
           break;
         }
-        default: throw ScriptError(line, std::string("unknown escape \\") + e);
+        default:
+          throw ScriptError(line, std::string("unknown escape \\") + e);
       }
     } else {
       const char32_t c = pc::cp437::next_utf8(text, i);
@@ -104,7 +118,8 @@ std::vector<Command> parse(std::string_view text) {
     const std::size_t sp = lead.find(' ');
     const std::string_view word = lead.substr(0, sp);
     // `type` keeps its text exactly (after one blank); other commands are trimmed.
-    const std::string_view rest_raw = sp == std::string_view::npos ? std::string_view{} : lead.substr(sp + 1);
+    const std::string_view rest_raw =
+        sp == std::string_view::npos ? std::string_view{} : lead.substr(sp + 1);
     const std::string_view rest = trim(rest_raw);
     Command c;
     c.line = line_no;
@@ -117,7 +132,8 @@ std::vector<Command> parse(std::string_view text) {
       const std::string_view name = rest.substr(0, s2);
       auto k = keys::key_for_name(name);
       if (!k) throw ScriptError(line_no, "unknown key '" + std::string(name) + "'");
-      const int count = s2 == std::string_view::npos ? 1 : parse_int(rest.substr(s2 + 1), line_no, "count");
+      const int count =
+          s2 == std::string_view::npos ? 1 : parse_int(rest.substr(s2 + 1), line_no, "count");
       if (count < 1 || count > max_key_count)
         throw ScriptError(line_no, "count must be 1 to " + std::to_string(max_key_count));
       c.keys.assign(static_cast<std::size_t>(count), *k);
@@ -143,11 +159,14 @@ std::vector<Command> parse(std::string_view text) {
       c.text = std::string(t);
     } else if (word == "screen" || word == "tones" || word == "program") {
       if (!rest.empty()) throw ScriptError(line_no, std::string(word) + " takes nothing");
-      c.kind = word == "screen" ? Command::Kind::screen : word == "tones" ? Command::Kind::tones : Command::Kind::program;
+      c.kind = word == "screen"  ? Command::Kind::screen
+               : word == "tones" ? Command::Kind::tones
+                                 : Command::Kind::program;
     } else if (word == "cell" || word == "pixel") {
       c.kind = word == "cell" ? Command::Kind::cell : Command::Kind::pixel;
       const std::size_t s2 = rest.find(' ');
-      if (s2 == std::string_view::npos) throw ScriptError(line_no, std::string(word) + " needs two numbers");
+      if (s2 == std::string_view::npos)
+        throw ScriptError(line_no, std::string(word) + " needs two numbers");
       c.a = parse_int(rest.substr(0, s2), line_no, "number");
       c.b = parse_int(rest.substr(s2 + 1), line_no, "number");
     } else if (word == "png") {
@@ -162,7 +181,8 @@ std::vector<Command> parse(std::string_view text) {
   return out;
 }
 
-Runner::Runner(std::vector<Command> commands, std::ostream& out) : commands_(std::move(commands)), out_(out) {}
+Runner::Runner(std::vector<Command> commands, std::ostream& out)
+    : commands_(std::move(commands)), out_(out) {}
 
 void Runner::print_screen(const pc::Machine& m) {
   for (const auto& line : render::screen_lines(m)) out_ << line << '\n';
@@ -254,13 +274,16 @@ bool Runner::step(pc::Machine& m) {
         }
         break;
       }
-      case Command::Kind::screen: print_screen(m); break;
+      case Command::Kind::screen:
+        print_screen(m);
+        break;
       case Command::Kind::cell: {
         const pc::Video& v = m.video();
         int code = 0, attr = 0;
         if (!v.graphics() && c.a >= 1 && c.a <= pc::text_rows && c.b >= 1 && c.b <= v.columns()) {
           const std::uint32_t base = pc::linear(v.segment(), v.page_offset(v.shown_page()));
-          const std::uint32_t at = base + static_cast<std::uint32_t>(((c.a - 1) * v.columns() + (c.b - 1)) * 2);
+          const std::uint32_t at =
+              base + static_cast<std::uint32_t>(((c.a - 1) * v.columns() + (c.b - 1)) * 2);
           code = m.memory().read(at);
           attr = m.memory().read(at + 1);
         }
@@ -281,7 +304,9 @@ bool Runner::step(pc::Machine& m) {
         }
         break;
       }
-      case Command::Kind::tones: print_tones(m); break;
+      case Command::Kind::tones:
+        print_tones(m);
+        break;
       case Command::Kind::program:
         out_ << m.program() << '\n';
         out_.flush();
@@ -302,8 +327,10 @@ pc::Ticks Runner::deadline(const pc::Machine& m) const {
       if (key_down_) return key_pressed_at_ + key_take_timeout;
       return m.now();
     case Command::Kind::wait:
-    case Command::Kind::until: return started_at_ + c.time;
-    default: return m.now();
+    case Command::Kind::until:
+      return started_at_ + c.time;
+    default:
+      return m.now();
   }
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "frontends/script/script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

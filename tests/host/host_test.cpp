@@ -48,7 +48,8 @@ TEST(Session, AnUntrappedErrorShowsOneLineAndEndsToDos) {
   m.set_catalog(&r);
   host::run_session(m, r, "boom", {});
   std::string row;
-  for (int c = 0; c < 20; ++c) row += static_cast<char>(m.memory().read(0xB800, static_cast<std::uint16_t>((80 + c) * 2)));
+  for (int c = 0; c < 20; ++c)
+    row += static_cast<char>(m.memory().read(0xB800, static_cast<std::uint16_t>((80 + c) * 2)));
   EXPECT_EQ(row, "Datei nicht gefunden");
 }
 

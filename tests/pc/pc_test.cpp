@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "pc/machine.h"
 
@@ -61,7 +60,7 @@ TEST(Video, RetraceBitFollowsTime) {
   pc::Machine m(config());
   bool seen_on = false, seen_off = false;
   for (int i = 0; i < 40000 && !(seen_on && seen_off); ++i) {
-    (m.in(pc::port_video_status) & pc::status_vertical_retrace) ? seen_on = true : seen_off = true;
+    (m.in(pc::port_video_status)&pc::status_vertical_retrace) ? seen_on = true : seen_off = true;
   }
   EXPECT_TRUE(seen_on);
   EXPECT_TRUE(seen_off);
@@ -160,7 +159,8 @@ TEST(Timer, CountRunsDownFromTheDivisor) {
 class DiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("farnglocke-disk-" + std::to_string(::getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("farnglocke-disk-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

@@ -8,12 +8,15 @@ namespace testbed {
 
 namespace {
 
-void say(pc::Machine& m, std::string_view text) { m.dos().write_string(text); }
+void say(pc::Machine& m, std::string_view text) {
+  m.dos().write_string(text);
+}
 
 // Echoes typed keys; 'w' switches to 40 columns, 'p' writes on page 1 and shows it,
 // 'b' rings the bell, 'g' starts TESTGFX, Esc ends to DOS.
 void test_text(pc::Machine& m) {
-  m.video_bios().set_mode(m.video().adapter() == pc::Adapter::mono ? pc::mode_mono80 : pc::mode_text80);
+  m.video_bios().set_mode(m.video().adapter() == pc::Adapter::mono ? pc::mode_mono80
+                                                                   : pc::mode_text80);
   say(m, "Tastentest: Taste druecken\r\n");
   for (;;) {
     const std::uint8_t ch = m.dos().read_char_raw();
@@ -30,10 +33,13 @@ void test_text(pc::Machine& m) {
         break;
       case 'p':
         m.video_bios().set_cursor(1, 0, 0);
-        for (char c : std::string("Seite 1")) m.video_bios().teletype(static_cast<std::uint8_t>(c), 1);
+        for (char c : std::string("Seite 1"))
+          m.video_bios().teletype(static_cast<std::uint8_t>(c), 1);
         m.video_bios().set_shown_page(1);
         break;
-      case 'b': m.dos().write_char(pc::bell_char); break;
+      case 'b':
+        m.dos().write_char(pc::bell_char);
+        break;
       case 'g':
         if (!m.dos().exec("testgfx")) say(m, "kein Programm\r\n");
         break;
@@ -81,7 +87,7 @@ void test_sound(pc::Machine& m) {
     m.out(pc::port_system_control, m.in(pc::port_system_control) | 3);
     m.wait(pc::ticks_from_ms(100));
   }
-  m.out(pc::port_system_control, m.in(pc::port_system_control) & 0xFC);
+  m.out(pc::port_system_control, m.in(pc::port_system_control)&0xFC);
   say(m, "Ende\r\n");
   m.wait(pc::ticks_from_ms(10));
 }
