@@ -15,6 +15,7 @@
 
 #include "app/options.h"
 #include "app/printer_sink.h"
+#include "app/settings.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
 #include "frontends/headless/headless.h"
@@ -60,7 +61,8 @@ std::filesystem::path prepare_data_directory() {
   const auto dir = default_data_directory();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir)) throw UsageError("cannot create the data directory " + dir.string());
+  if (!std::filesystem::is_directory(dir))
+    throw UsageError("cannot create the data directory " + dir.string());
   pc::Disk disk(dir);
   if (!disk.exists("SPIELE.DAT")) {
     try {
@@ -78,6 +80,43 @@ std::string read_file(const std::string& path, const char* what) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The settings file over the defaults, the command line over both. A headless or scripted
+// run reads a settings file only when --config names one: a script gives the same readings
+// wherever it runs.
+Settings gather_settings(const Options& o) {
+  const Settings given = with_command_line(Settings{}, o);
+  std::optional<std::filesystem::path> path;
+  if (o.config) {
+    path = *o.config;
+  } else if (given.frontend != FrontendKind::headless && !o.script) {
+    path = default_settings_path();
+  }
+  Settings file;
+  if (path) {
+    std::vector<std::string> warnings;
+    try {
+      file = load_settings(*path, warnings);
+    } catch (const std::runtime_error& e) {
+      // An explicit file must be readable; the usual one only spoils its own settings.
+      if (o.config) throw UsageError(e.what());
+      warnings.push_back(std::string(e.what()) + "; the defaults are used");
+    }
+    for (const std::string& w : warnings) std::cerr << "farnglocke: " << w << "\n";
+  }
+  // A printer file from the settings file that cannot be written: the default, said once.
+  const bool printer_given = std::any_of(o.settings.begin(), o.settings.end(),
+                                         [](const auto& kv) { return kv.first == "printer"; });
+  if (!printer_given && file.printer != printer_files && file.printer != printer_lp) {
+    std::ofstream probe(file.printer, std::ios::app | std::ios::binary);
+    if (!probe) {
+      std::cerr << "farnglocke: " << path->string() << ": cannot write the printer file "
+                << file.printer << "; each print job goes to a file of its own\n";
+      file.printer = std::string(printer_files);
+    }
+  }
+  return with_command_line(file, o);
 }
 
 bool display_present() {
@@ -107,12 +146,14 @@ int run(int argc, char** argv, const host::Registry& registry) {
       o.program = invoked;
     const auto program = registry.lookup(o.program);
     if (!program) throw UsageError("no program named '" + o.program + "'");
+    const Settings settings = gather_settings(o);
 
     std::filesystem::path dir;
     if (o.dir) {
       dir = *o.dir;
       if (!std::filesystem::is_directory(dir)) throw UsageError("no such directory: " + *o.dir);
-      if (::access(dir.c_str(), R_OK | X_OK) != 0) throw UsageError("cannot read the directory " + *o.dir);
+      if (::access(dir.c_str(), R_OK | X_OK) != 0)
+        throw UsageError("cannot read the directory " + *o.dir);
     } else {
       dir = prepare_data_directory();
     }
@@ -125,21 +166,26 @@ int run(int argc, char** argv, const host::Registry& registry) {
         throw UsageError(*o.script + ": " + e.what());
       }
     }
-    if (o.printer) {
-      std::ofstream probe(*o.printer, std::ios::app | std::ios::binary);
-      if (!probe) throw UsageError("cannot write the printer file " + *o.printer);
+    const bool printer_file = settings.printer != printer_files && settings.printer != printer_lp;
+    if (printer_file) {
+      std::ofstream probe(settings.printer, std::ios::app | std::ios::binary);
+      if (!probe) throw UsageError("cannot write the printer file " + settings.printer);
     }
 
-    FrontendKind kind = o.frontend;
-    if (kind == FrontendKind::automatic) kind = display_present() ? FrontendKind::window : FrontendKind::terminal;
+    FrontendKind kind = settings.frontend;
+    if (kind == FrontendKind::automatic)
+      kind = display_present() ? FrontendKind::window : FrontendKind::terminal;
 #ifndef FARNGLOCKE_HAVE_WINDOW
-    if (kind == FrontendKind::window && o.frontend == FrontendKind::automatic) kind = FrontendKind::terminal;
+    if (kind == FrontendKind::window && settings.frontend == FrontendKind::automatic)
+      kind = FrontendKind::terminal;
 #endif
-    if (kind == FrontendKind::headless && !runner) throw UsageError("the headless frontend needs --script FILE");
-    if (o.wav && kind != FrontendKind::headless) throw UsageError("--wav is for the headless frontend");
+    if (kind == FrontendKind::headless && !runner)
+      throw UsageError("the headless frontend needs --script FILE");
+    if (o.wav && kind != FrontendKind::headless)
+      throw UsageError("--wav is for the headless frontend");
 
     pc::MachineConfig config;
-    config.adapter = o.mono ? pc::Adapter::mono : pc::Adapter::colour;
+    config.adapter = settings.mono ? pc::Adapter::mono : pc::Adapter::colour;
     config.directory = dir;
     config.start_seconds_of_day =
         (kind == FrontendKind::headless && o.time_of_day) ? *o.time_of_day : host_seconds_of_day();
@@ -147,13 +193,12 @@ int run(int argc, char** argv, const host::Registry& registry) {
     pc::Machine machine(config);
     machine.set_catalog(&registry);
 
-    std::unique_ptr<pc::PrinterSink> printer;
-    if (o.printer) {
-      printer = std::make_unique<FilePrinter>(*o.printer);
-    } else {
-      printer = std::make_unique<JobFilePrinter>(machine.disk());
-    }
-    machine.printer().connect(printer.get());
+    PrintSettings print;
+    if (printer_file) print.append_to = settings.printer;
+    if (settings.printer == printer_lp) print.lp = "lp";
+    Printer printer(machine.disk(), print,
+                    [](const std::string& line) { std::cerr << "farnglocke: " << line << "\n"; });
+    machine.printer().connect(&printer);
 
     std::unique_ptr<pc::Driver> driver;
     switch (kind) {
@@ -166,11 +211,19 @@ int run(int argc, char** argv, const host::Registry& registry) {
       case FrontendKind::window:
 #ifdef FARNGLOCKE_HAVE_WINDOW
         try {
-          driver = window::create(machine, window::Settings{}, runner ? &*runner : nullptr);
+          window::Settings look;
+          look.phosphor = settings.phosphor;
+          look.integer_scaling = settings.scaling == Scaling::integer;
+          look.aspect = settings.aspect == Aspect::square    ? window::Aspect::square
+                        : settings.aspect == Aspect::stretch ? window::Aspect::stretch
+                                                             : window::Aspect::crt;
+          look.volume = settings.volume;
+          look.mute = settings.mute;
+          driver = window::create(machine, look, runner ? &*runner : nullptr);
         } catch (const std::runtime_error&) {
           // Chosen automatically but no window opens (a display that refuses): the terminal.
 #ifdef FARNGLOCKE_HAVE_TERMINAL
-          if (o.frontend != FrontendKind::automatic) throw;
+          if (settings.frontend != FrontendKind::automatic) throw;
           driver = terminal::create(machine, runner ? &*runner : nullptr);
 #else
           throw;
@@ -187,7 +240,8 @@ int run(int argc, char** argv, const host::Registry& registry) {
 #else
         throw UsageError("this build has no terminal frontend");
 #endif
-      case FrontendKind::automatic: break;
+      case FrontendKind::automatic:
+        break;
     }
     machine.set_driver(driver.get());
 

@@ -12,7 +12,8 @@ double parse_clock(const std::string& text) {
   const char* end = p + text.size();
   auto num = [&](int& v, int max) {
     auto [q, ec] = std::from_chars(p, end, v);
-    if (ec != std::errc() || q - p != 2 || v < 0 || v > max) throw UsageError("--time wants HH:MM:SS, not '" + text + "'");
+    if (ec != std::errc() || q - p != 2 || v < 0 || v > max)
+      throw UsageError("--time wants HH:MM:SS, not '" + text + "'");
     p = q;
   };
   num(h, 23);
@@ -28,13 +29,27 @@ double parse_clock(const std::string& text) {
 
 std::string usage() {
   return "usage: farnglocke [OPTIONS] [PROGRAM]        PROGRAM defaults to spiele\n"
-         "  --frontend window|terminal|headless  default: window when a display is there, else terminal\n"
-         "  --mono                               a monochrome display adapter\n"
-         "  --dir DIR                            the PC's current directory (SPIELE.DAT, KNUSPER.DAT)\n"
-         "  --printer FILE                       append everything printed to FILE\n"
+         "  --frontend window|terminal|headless  default: window when a display is there, else "
+         "terminal\n"
+         "  --mono, --no-mono                    a monochrome display adapter (or the colour one)\n"
+         "  --phosphor green|amber|white         the monochrome monitor's colour\n"
+         "  --scaling fit|integer                the window: as large as it allows, or whole "
+         "steps\n"
+         "  --aspect 4:3|square|stretch          the window: the picture's shape\n"
+         "  --volume 0-100, --mute, --no-mute    the speaker's loudness\n"
+         "  --dir DIR                            the PC's current directory (SPIELE.DAT, "
+         "KNUSPER.DAT)\n"
+         "  --printer FILE|files|lp              append everything printed to FILE; or each job\n"
+         "                                       as a dated text file (files), also sent to lp "
+         "(lp);\n"
+         "                                       each job is a PDF in the PC's directory as well\n"
+         "  --config FILE                        the settings file (default\n"
+         "                                       ~/.config/farnglocke/farnglocke.ini; headless\n"
+         "                                       and scripted runs read one only when given)\n"
          "  --time HH:MM:SS                      time of day at start (headless)\n"
          "  --script FILE                        feed keys and take readings\n"
-         "  --wav FILE                           headless: write the speaker's sound to a WAV file\n"
+         "  --wav FILE                           headless: write the speaker's sound to a WAV "
+         "file\n"
          "  --help, --version\n";
 }
 
@@ -47,22 +62,27 @@ Options parse_options(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
       return args[++i];
     };
+    // A setting is checked at once, so a bad value stops the start with one line.
+    auto set = [&](const std::string& key, const std::string& v) {
+      Settings scratch;
+      if (auto error = apply_setting(scratch, key, v, Source::command_line))
+        throw UsageError(error->rfind("--", 0) == 0 ? *error : "--" + *error);
+      o.settings.emplace_back(key, v);
+    };
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
-    } else if (a == "--mono") {
-      o.mono = true;
-    } else if (a == "--frontend") {
-      const std::string v = value("--frontend");
-      if (v == "window") o.frontend = FrontendKind::window;
-      else if (v == "terminal") o.frontend = FrontendKind::terminal;
-      else if (v == "headless") o.frontend = FrontendKind::headless;
-      else throw UsageError("--frontend must be window, terminal or headless, not '" + v + "'");
+    } else if (a == "--mono" || a == "--no-mono" || a == "--mute" || a == "--no-mute") {
+      const bool no = a.rfind("--no-", 0) == 0;
+      set(a.substr(no ? 5 : 2), no ? "false" : "true");
+    } else if (a == "--frontend" || a == "--scaling" || a == "--aspect" || a == "--phosphor" ||
+               a == "--volume" || a == "--printer") {
+      set(a.substr(2), value(a.c_str()));
+    } else if (a == "--config") {
+      o.config = value("--config");
     } else if (a == "--dir") {
       o.dir = value("--dir");
-    } else if (a == "--printer") {
-      o.printer = value("--printer");
     } else if (a == "--time") {
       o.time_of_day = parse_clock(value("--time"));
     } else if (a == "--script") {
@@ -79,6 +99,12 @@ Options parse_options(const std::vector<std::string>& args) {
     }
   }
   return o;
+}
+
+Settings with_command_line(Settings base, const Options& options) {
+  for (const auto& [key, value] : options.settings)
+    apply_setting(base, key, value, Source::command_line);
+  return base;
 }
 
 }  // namespace app

@@ -4,17 +4,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/settings.h"
 
 namespace app {
 
-enum class FrontendKind { automatic, window, terminal, headless };
-
 struct Options {
-  FrontendKind frontend = FrontendKind::automatic;
-  bool mono = false;
+  // Settings given on the command line (--frontend, --mono, --printer, ...) as key and
+  // value, in order; checked while parsing, and winning over the settings file.
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::optional<std::string> config;  // --config FILE: this settings file
   std::optional<std::string> dir;
-  std::optional<std::string> printer;
   std::optional<double> time_of_day;  // seconds since midnight
   std::optional<std::string> script;
   std::optional<std::string> wav;
@@ -31,5 +33,7 @@ class UsageError : public std::runtime_error {
 // Throws UsageError with one clear line.
 Options parse_options(const std::vector<std::string>& args);
 std::string usage();
+// `base` with the command line's settings over it.
+Settings with_command_line(Settings base, const Options& options);
 
 }  // namespace app

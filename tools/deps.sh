@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the window and the tests need, if any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev
+packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libcairo2-dev poppler-utils
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth tmux)
 missing=()
 for p in "${packages[@]}"; do

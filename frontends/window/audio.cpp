@@ -45,7 +45,13 @@ SpeakerAudio::SpeakerAudio() {
     return;
   }
   rate_ = have.freq;
-  wave_.emplace(rate_, audio_amplitude);
+  wave_.emplace(rate_, amplitude_);
+}
+
+void SpeakerAudio::set_volume(double volume) {
+  volume = std::clamp(volume, 0.0, 1.0);
+  amplitude_ = audio_amplitude * volume * volume;
+  if (wave_) wave_.emplace(rate_, amplitude_);
 }
 
 SpeakerAudio::~SpeakerAudio() {

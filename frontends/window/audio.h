@@ -32,6 +32,8 @@ class SpeakerAudio {
   // The clock jumped or stood still: go on from `now` without filling the gap.
   void restart(pc::Ticks now, bool drop_queued);
   void set_muted(bool muted) { muted_ = muted; }
+  // Loudness from 0 to 1; the level follows its square, so equal steps sound about equal.
+  void set_volume(double volume);
   // The device is playing and needs pumping every few milliseconds.
   bool playing() const { return device_ != 0 && !paused_; }
   // Sound is playing or an audible tone waits: pump every few milliseconds.
@@ -47,6 +49,7 @@ class SpeakerAudio {
 
   SDL_AudioDeviceID device_ = 0;
   int rate_ = audio_rate;
+  double amplitude_ = audio_amplitude;
   std::optional<SquareWave> wave_;
   pc::Ticks origin_ = 0;        // virtual time of sample 0
   std::uint64_t rendered_ = 0;  // samples rendered since origin_

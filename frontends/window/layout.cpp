@@ -7,26 +7,39 @@
 
 namespace window {
 
-Rect fit_picture(int window_w, int window_h, bool integer_scaling) {
+Rect fit_picture(int window_w, int window_h, bool integer_scaling, Aspect aspect) {
   int w = 0, h = 0;
   if (integer_scaling) {
-    // The height step nearest to 1.2 times the width step keeps the shape as close to 4:3
-    // as whole pixels allow; a shape more than about 16:10 off is not taken.
     const int max_x = std::max(1, window_w / render::picture_width);
     const int max_y = std::max(1, window_h / render::picture_height);
     int kx = 1, ky = 1;
-    for (int x = max_x; x >= 1; --x) {
-      const int y = std::clamp(static_cast<int>(std::lround(1.2 * x)), 1, max_y);
-      const double shape =
-          static_cast<double>(x * render::picture_width) / (y * render::picture_height);
-      if (std::abs(shape - 4.0 / 3.0) <= 0.27) {
-        kx = x;
-        ky = y;
-        break;
+    if (aspect == Aspect::stretch) {
+      kx = max_x;
+      ky = max_y;
+    } else if (aspect == Aspect::square) {
+      kx = ky = std::min(max_x, max_y);
+    } else {
+      // The height step nearest to 1.2 times the width step keeps the shape as close to 4:3
+      // as whole pixels allow; a shape more than about 16:10 off is not taken.
+      for (int x = max_x; x >= 1; --x) {
+        const int y = std::clamp(static_cast<int>(std::lround(1.2 * x)), 1, max_y);
+        const double shape =
+            static_cast<double>(x * render::picture_width) / (y * render::picture_height);
+        if (std::abs(shape - 4.0 / 3.0) <= 0.27) {
+          kx = x;
+          ky = y;
+          break;
+        }
       }
     }
     w = kx * render::picture_width;
     h = ky * render::picture_height;
+  } else if (aspect == Aspect::stretch) {
+    w = window_w;
+    h = window_h;
+  } else if (aspect == Aspect::square) {
+    w = std::min(window_w, window_h * render::picture_width / render::picture_height);
+    h = w * render::picture_height / render::picture_width;
   } else {
     w = std::min(window_w, window_h * 4 / 3);
     h = w * 3 / 4;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "frontends/window/audio.h"
 #include "frontends/window/keymap.h"
 #include "frontends/window/layout.h"
+#include "frontends/window/present.h"
 
 namespace window {
 
@@ -35,8 +37,8 @@ constexpr auto notice_time = std::chrono::seconds(5);
 constexpr int min_window_w = 320;
 constexpr int min_window_h = 240;
 
-// SDL itself, set up for low cost: the software renderer on the window's own surface (cheap
-// on plain X11, and far cheaper than OpenGL through a software rasteriser), nearest-pixel
+// SDL itself, set up for low cost: software drawing into the window's own surface (cheap on
+// plain X11, and far cheaper than OpenGL through a software rasteriser), nearest-pixel
 // scaling. An SDL_RENDER_DRIVER in the environment still wins.
 class SdlVideo {
  public:
@@ -56,8 +58,6 @@ class SdlVideo {
 
 struct SdlDelete {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 
 // The user's pictures folder: XDG_PICTURES_DIR from user-dirs.dirs, else ~/Pictures, else home.
@@ -139,8 +139,9 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool frontend_key(const SDL_KeyboardEvent& k);
   void hold_while_paused();
   void refresh(Clock::time_point wall);
-  void upload();
-  void present();
+  Rect redraw_blinking_rows(pc::Ticks t);
+  // Shows shown_, of which only `changed` is new (everything after an expose).
+  void present(Rect changed = whole_picture);
   pc::Ticks settled_time(Clock::time_point wall) const;
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const;
   void screenshot();
@@ -151,9 +152,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   // Declared in order of set-up; torn down in reverse.
   SdlVideo sdl_;
   std::unique_ptr<SDL_Window, SdlDelete> window_;
-  std::unique_ptr<SDL_Renderer, SdlDelete> renderer_;
-  std::unique_ptr<SDL_Texture, SdlDelete> texture_;
-  std::uint32_t texture_format_ = SDL_PIXELFORMAT_RGB888;
+  std::optional<Presenter> screen_;
   SpeakerAudio audio_;
   KeyTranslator keys_{*this};
 
@@ -192,42 +191,31 @@ WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Run
   double scale = std::min(usable.w * 0.8 / 640.0, usable.h * 0.8 / 480.0);
   if (settings.integer_scaling) scale = std::floor(scale);
   scale = std::max(scale, 1.0);
-  const int w = static_cast<int>(640 * scale), h = w * 3 / 4;
+  const int w = static_cast<int>(640 * scale);
+  const int h = settings.aspect == Aspect::square ? w * 5 / 8 : w * 3 / 4;
   window_.reset(SDL_CreateWindow("FARNGLOCKE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_RESIZABLE));
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), min_window_w, min_window_h);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_)
-    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
-  // The texture in the window's own format, so that presenting is a plain scaled copy
-  // (a conversion while scaling costs several times more).
-  texture_format_ = SDL_GetWindowPixelFormat(window_.get());
-  if (texture_format_ == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(texture_format_))
-    texture_format_ = SDL_PIXELFORMAT_RGB888;
-  texture_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_STREAMING,
-                                   render::picture_width, render::picture_height));
-  if (!texture_)
-    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+  screen_.emplace(window_.get());
   SDL_DisplayMode mode{};
   const int refresh =
       SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
   frame_period_ =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
   SDL_StartTextInput();
+  audio_.set_volume(settings.volume / 100.0);
+  muted_ = settings.mute;
+  audio_.set_muted(muted_);
   audio_.restart(m.now(), true);
   update_title(Clock::now());
 }
 
 WindowDriver::~WindowDriver() {
   if (stats_) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    std::cerr << "window (" << (info.name ? info.name : "?") << " renderer): first frame "
-              << std::lround(first_frame_ms_) << " ms after start, " << frames_ << " frames shown, "
-              << audio_.underruns() << " sound underruns, sound " << (audio_.open() ? "on" : "off")
-              << "\n";
+    std::cerr << "window (" << screen_->name() << "): first frame " << std::lround(first_frame_ms_)
+              << " ms after start, " << frames_ << " frames shown, " << audio_.underruns()
+              << " sound underruns, sound " << (audio_.open() ? "on" : "off") << "\n";
   }
 }
 
@@ -404,46 +392,54 @@ void WindowDriver::refresh(Clock::time_point wall) {
   const int phase = v.graphics() ? 0 : render::Renderer::phase(t);
   if ((generation != shown_generation_ || phase != shown_phase_ || expose_) &&
       wall >= next_frame_) {
-    picture_renderer_.render(machine_, t, picture_);
+    // Only a picture that differs is sent (a program may rewrite the same screen), and of it
+    // only the part that changed.
+    const bool all = expose_ || !have_shown_;
+    Rect changed;
+    if (!all && generation == shown_generation_) {
+      changed = redraw_blinking_rows(t);
+    } else {
+      picture_renderer_.render(machine_, t, picture_);
+      changed = all ? whole_picture : changed_region(shown_, picture_);
+      if (!is_empty(changed)) std::swap(picture_, shown_);
+    }
     shown_generation_ = generation;
     shown_phase_ = phase;
-    // Only a picture that differs is sent (a program may rewrite the same screen).
-    if (expose_ || !have_shown_ || picture_.rgba != shown_.rgba) {
-      std::swap(picture_, shown_);
+    if (!is_empty(changed)) {
       have_shown_ = true;
-      upload();
-      present();
+      present(changed);
       next_frame_ = wall + frame_period_;
     }
   }
   update_title(wall);
 }
 
-void WindowDriver::upload() {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-  SDL_ConvertPixels(render::picture_width, render::picture_height, SDL_PIXELFORMAT_RGBA32,
-                    shown_.rgba.data(), render::picture_width * 4, texture_format_, pixels, pitch);
-  SDL_UnlockTexture(texture_.get());
+// Only the blink phases moved on: the rows that blink are drawn again (into picture_, which
+// is scratch here) and those that differ are copied into shown_.
+Rect WindowDriver::redraw_blinking_rows(pc::Ticks t) {
+  constexpr int row_height = render::picture_height / pc::text_rows;
+  constexpr std::size_t row_bytes = std::size_t{render::picture_width} * 4 * row_height;
+  const auto rows = render::Renderer::blinking_rows(machine_);
+  Rect changed;
+  for (int row = 0; row < pc::text_rows; ++row) {
+    if (!rows[static_cast<std::size_t>(row)]) continue;
+    picture_renderer_.render_rows(machine_, t, picture_, row, row + 1);
+    const Rect r = changed_region(shown_, picture_, row * row_height, (row + 1) * row_height);
+    if (is_empty(r)) continue;
+    const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * row_bytes);
+    std::copy_n(picture_.rgba.begin() + offset, row_bytes, shown_.rgba.begin() + offset);
+    changed = united(changed, r);
+  }
+  return changed;
 }
 
-void WindowDriver::present() {
+void WindowDriver::present(Rect changed) {
+  const bool full = expose_ || changed == whole_picture;
   expose_ = false;
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-  const Rect r = fit_picture(w, h, settings_.integer_scaling);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  // Black bars around the picture; only they are filled, not the whole window again.
-  const SDL_Rect bars[4] = {{0, 0, w, r.y},
-                            {0, r.y + r.h, w, h - r.y - r.h},
-                            {0, r.y, r.x, r.h},
-                            {r.x + r.w, r.y, w - r.x - r.w, r.h}};
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  for (const SDL_Rect& bar : bars)
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_.get(), &bar);
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-  SDL_RenderPresent(renderer_.get());
+  screen_->output_size(w, h);
+  const Rect r = fit_picture(w, h, settings_.integer_scaling, settings_.aspect);
+  screen_->show(shown_, r, changed, full);
   ++frames_;
   if (first_frame_ms_ < 0 && stats_) first_frame_ms_ = ms_since_process_start();
 }

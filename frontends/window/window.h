@@ -6,6 +6,7 @@
 
 #include "frontends/render/renderer.h"
 #include "frontends/script/script.h"
+#include "frontends/window/layout.h"
 #include "pc/machine.h"
 
 namespace window {
@@ -14,6 +15,9 @@ struct Settings {
   render::Phosphor phosphor = render::Phosphor::green;
   // Whole-number scale steps (sharp pixels) instead of filling the window.
   bool integer_scaling = false;
+  Aspect aspect = Aspect::crt;
+  int volume = 100;   // the speaker's loudness, 0..100
+  bool mute = false;  // start muted (Ctrl+F8 toggles)
 };
 
 // Opens the window; throws std::runtime_error when no window can be opened. With a script
