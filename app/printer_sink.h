@@ -8,26 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/printout/printer_text.h"
 #include "pc/disk.h"
 #include "pc/printer.h"
 
 namespace app {
-
-// Code page 437 bytes to UTF-8; CR LF (and a lone LF) is one line end. With `keep_controls`
-// other control bytes pass as they are; without, the output is plain text: double-width
-// printing (code 14, to the line's end or code 20) becomes a blank after each character,
-// and the other controls but form feed are left out.
-class Cp437ToUtf8 {
- public:
-  explicit Cp437ToUtf8(bool keep_controls) : keep_controls_(keep_controls) {}
-  void put(std::uint8_t byte, std::string& out);
-
- private:
-  void line_end(std::string& out);
-  bool keep_controls_;
-  bool pending_cr_ = false;
-  bool double_width_ = false;
-};
 
 class FilePrinter : public pc::PrinterSink {
  public:
@@ -39,7 +24,7 @@ class FilePrinter : public pc::PrinterSink {
  private:
   void flush();
   std::filesystem::path path_;
-  Cp437ToUtf8 convert_{true};
+  printout::PrinterText convert_{true};
   std::string buffer_;
 };
 
@@ -52,7 +37,7 @@ class JobFilePrinter : public pc::PrinterSink {
 
  private:
   const pc::Disk& disk_;
-  Cp437ToUtf8 convert_{false};
+  printout::PrinterText convert_{false};
   std::string job_;
 };
 
@@ -90,7 +75,7 @@ class Printer : public pc::PrinterSink {
   PrintSettings settings_;
   Notify notify_;
   std::optional<FilePrinter> file_;
-  Cp437ToUtf8 convert_{false};
+  printout::PrinterText convert_{false};
   std::string text_, raw_;
 };
 

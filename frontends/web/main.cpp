@@ -10,8 +10,8 @@
 #include "app/app.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
+#include "frontends/printout/printer_text.h"
 #include "frontends/web/driver.h"
-#include "frontends/web/printout.h"
 #include "host/session.h"
 #include "pc/disk.h"
 #include "pc/machine.h"
@@ -41,7 +41,7 @@ class DownloadPrinter final : public pc::PrinterSink {
   }
 
  private:
-  web::PlainText convert_;
+  printout::PrinterText convert_{false};
   std::string job_;
 };
 

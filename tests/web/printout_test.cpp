@@ -1,14 +1,14 @@
-#include "frontends/web/printout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
+#include "frontends/printout/printer_text.h"
+
 namespace {
 
 std::string plain(std::string_view bytes) {
-  web::PlainText text;
+  printout::PrinterText text{false};
   std::string out;
   for (const char c : bytes) text.put(static_cast<std::uint8_t>(c), out);
   return out;

@@ -1,28 +1,23 @@
-#include "frontends/web/printout.h"
+#include "frontends/printout/printer_text.h"
 
 #include "pc/cp437.h"
 #include "pc/printer.h"
 
-namespace web {
+namespace printout {
 
-namespace {
-constexpr std::uint8_t double_width_on = 14;
-constexpr std::uint8_t double_width_off = 20;
-}  // namespace
-
-void PlainText::line_end(std::string& out) {
+void PrinterText::line_end(std::string& out) {
   out += '\n';
   double_width_ = false;
 }
 
-void PlainText::put(std::uint8_t byte, std::string& out) {
+void PrinterText::put(std::uint8_t byte, std::string& out) {
   if (pending_cr_) {
     pending_cr_ = false;
     if (byte == '\n') {
       line_end(out);
       return;
     }
-    // A lone CR returns the carriage: the text goes on.
+    if (keep_controls_) out += '\r';
     double_width_ = false;
   }
   if (byte == '\r') {
@@ -34,7 +29,9 @@ void PlainText::put(std::uint8_t byte, std::string& out) {
     return;
   }
   if (byte < 32 || byte == 127) {
-    if (byte == double_width_on) {
+    if (keep_controls_) {
+      out += static_cast<char>(byte);
+    } else if (byte == double_width_on) {
       double_width_ = true;
     } else if (byte == double_width_off) {
       double_width_ = false;
@@ -44,7 +41,7 @@ void PlainText::put(std::uint8_t byte, std::string& out) {
     return;
   }
   pc::cp437::append_utf8(out, pc::cp437::text(byte));
-  if (double_width_) out += ' ';
+  if (double_width_ && !keep_controls_) out += ' ';
 }
 
-}  // namespace web
+}  // namespace printout
