@@ -8,7 +8,6 @@ namespace runtime {
 namespace {
 
 constexpr std::size_t max_answer = 255;
-constexpr pc::Ticks key_poll = pc::ticks_from_ms(5);
 constexpr std::uint8_t enter_code = 13;
 constexpr std::uint8_t backspace_code = 8;
 constexpr std::uint8_t escape_code = 27;
@@ -48,7 +47,7 @@ std::string Runtime::read_line(bool echo_question, std::string_view prompt) {
     collect_trapped_keys();
     const auto key = m_.keyboard_buffer().pop();
     if (!key) {
-      m_.idle(m_.now() + key_poll);
+      m_.idle(m_.now() + key_wait_slice);
       continue;
     }
     if (key->ascii == enter_code) break;

@@ -7,9 +7,6 @@ namespace runtime {
 
 namespace {
 
-// How long a key wait idles between looks at the keyboard buffer.
-constexpr pc::Ticks key_poll = pc::ticks_from_ms(5);
-
 // The key each trap takes: F1-F10, then cursor up, left, right, down.
 constexpr std::uint8_t trap_scan(int trap) {
   switch (trap) {
@@ -125,7 +122,7 @@ std::string Runtime::wait_key() {
   for (;;) {
     statement();
     if (auto key = m_.keyboard_buffer().pop()) return key_text(*key);
-    m_.idle(m_.now() + key_poll);
+    m_.idle(m_.now() + key_wait_slice);
   }
 }
 

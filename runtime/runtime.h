@@ -27,6 +27,9 @@ namespace runtime {
 
 // What one service call costs.
 inline constexpr pc::Ticks statement_cost = pc::ticks_from_us(40);
+// How long a wait for a key sleeps before it looks again: a timer tick. A key that arrives
+// ends the sleep at once, so this only sets how often an idle program wakes.
+inline constexpr pc::Ticks key_wait_slice = pc::ticks_from_ms(55);
 
 // Items for print(): text, numbers (int prints as an integer, float and double in the
 // single-precision form), and these.
