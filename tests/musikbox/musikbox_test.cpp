@@ -10,7 +10,7 @@ namespace {
 using musikbox::Pair;
 using musikbox::tune_store;
 
-struct TuneSpec {
+struct ExpectedTune {
   char letter;
   std::string_view menu_name;
   std::string_view title;
@@ -20,7 +20,7 @@ struct TuneSpec {
 };
 
 // The menu's table of tunes: letter, menu name, title, number of pairs, keys used.
-constexpr TuneSpec specs[] = {
+constexpr ExpectedTune expected_tunes[] = {
     {'A', "MARSCH", "BEGRAEBNIS EINER MARIONETTE - GOUNOD", 93, 30, 56},
     {'B', "STARS ", "STARS AND STRIPES FOREVER - SOUSA ", 82, 42, 59},
     {'C', "FORTY ", "Symphonie #40 von Mozart", 88, 46, 65},
@@ -35,21 +35,21 @@ constexpr TuneSpec specs[] = {
 };
 
 TEST(MusikboxTunes, EveryRecordHasItsMarkerTitlePairsAndEndPair) {
-  ASSERT_EQ(tune_store.size(), std::size(specs));
-  for (std::size_t i = 0; i < std::size(specs); ++i) {
-    const TuneSpec& spec = specs[i];
+  ASSERT_EQ(tune_store.size(), std::size(expected_tunes));
+  for (std::size_t i = 0; i < std::size(expected_tunes); ++i) {
+    const ExpectedTune& want = expected_tunes[i];
     const musikbox::Tune& tune = tune_store[i];
-    SCOPED_TRACE(std::string(1, spec.letter));
-    EXPECT_EQ(tune.letter, spec.letter);
-    EXPECT_EQ(tune.menu_name, spec.menu_name);
+    SCOPED_TRACE(std::string(1, want.letter));
+    EXPECT_EQ(tune.letter, want.letter);
+    EXPECT_EQ(tune.menu_name, want.menu_name);
     EXPECT_EQ(tune.marker, -2);
-    EXPECT_EQ(tune.title, spec.title);
-    ASSERT_EQ(tune.pairs.size(), static_cast<std::size_t>(spec.pairs) + 1);
+    EXPECT_EQ(tune.title, want.title);
+    ASSERT_EQ(tune.pairs.size(), static_cast<std::size_t>(want.pairs) + 1);
     EXPECT_EQ(tune.pairs.back().key, -1);
     EXPECT_EQ(tune.pairs.back().ticks, -1);
     for (std::size_t n = 0; n + 1 < tune.pairs.size(); ++n) {
       const Pair& p = tune.pairs[n];
-      EXPECT_TRUE(p.key == 0 || (p.key >= spec.lowest_key && p.key <= spec.highest_key))
+      EXPECT_TRUE(p.key == 0 || (p.key >= want.lowest_key && p.key <= want.highest_key))
           << "pair " << n << " key " << p.key;
       EXPECT_GE(p.ticks, 1) << "pair " << n;
       EXPECT_LE(p.ticks, 24) << "pair " << n;
