@@ -1,10 +1,11 @@
 #include "frontends/headless/headless.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <vector>
+#include <span>
+
+#include "frontends/sound/samples.h"
 
 namespace headless {
 
@@ -38,22 +39,9 @@ void put32(std::ofstream& out, std::uint32_t v) {
 }  // namespace
 
 bool write_wav(const std::filesystem::path& path, const pc::Speaker& speaker, pc::Ticks end) {
-  const auto samples =
-      static_cast<std::size_t>(static_cast<double>(end) * wav_sample_rate / pc::pit_input_hz);
-  std::vector<std::int16_t> pcm(samples, 0);
-  for (std::uint64_t i = speaker.first_index(); i < speaker.end_index(); ++i) {
-    const pc::Tone& t = speaker.at(i);
-    if (t.hz <= 0 || t.hz >= pc::silent_from_hz) continue;
-    const pc::Ticks stop = std::min(t.end, end);
-    const auto s0 =
-        static_cast<std::size_t>(static_cast<double>(t.start) * wav_sample_rate / pc::pit_input_hz);
-    const auto s1 = std::min(samples, static_cast<std::size_t>(static_cast<double>(stop) *
-                                                               wav_sample_rate / pc::pit_input_hz));
-    for (std::size_t s = s0; s < s1; ++s) {
-      const double phase = std::fmod(static_cast<double>(s - s0) * t.hz / wav_sample_rate, 1.0);
-      pcm[s] = static_cast<std::int16_t>((phase < 0.5 ? 1 : -1) * wav_amplitude * 32767);
-    }
-  }
+  // The same band-limited square wave the window plays.
+  sound::SpeakerSamples samples(wav_sample_rate, wav_amplitude, 0);
+  const std::span<const std::int16_t> pcm = samples.render(speaker, end);
   std::ofstream out(path, std::ios::binary);
   if (!out) return false;
   const auto data_bytes = static_cast<std::uint32_t>(pcm.size() * 2);

@@ -12,8 +12,8 @@
 
 #include "frontends/realtime/realtime.h"
 #include "frontends/render/renderer.h"
+#include "frontends/sound/samples.h"
 #include "frontends/web/keymap.h"
-#include "frontends/web/sound.h"
 
 // The page's side (page/pre.js keeps the state these work on).
 // Sleeps up to `ms`; a key event wakes it at once.
@@ -49,6 +49,8 @@ constexpr auto yield_interval = std::chrono::milliseconds(16);
 constexpr auto frame_period = std::chrono::microseconds(16'667);
 // While sound plays, samples are sent this often.
 constexpr auto sound_interval = std::chrono::milliseconds(10);
+// A modest level, as in the window.
+constexpr double sound_amplitude = 0.2;
 // Without anything to do, the idle PC still looks around this often.
 constexpr auto longest_sleep = std::chrono::milliseconds(250);
 
@@ -110,7 +112,7 @@ class WebDriver final : public pc::Driver, realtime::Waiter {
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   int shown_phase_ = -1;
   std::string shown_program_;
-  std::optional<SpeakerSound> sound_;
+  std::optional<sound::SpeakerSamples> sound_;
   Clock::time_point next_frame_{}, next_events_{}, last_yield_ = Clock::now();
   bool idle_ = false;
   pc::Ticks idle_until_ = 0;
@@ -160,7 +162,8 @@ Clock::time_point WebDriver::next_wake(Clock::time_point wall, Clock::time_point
   if (!v.graphics())
     wake = std::min(wake,
                     std::max(next_frame_, pacer_.wall_at(next_phase_change(settled_time(wall)))));
-  if (sound_ && sound_->busy(machine_.speaker())) wake = std::min(wake, wall + sound_interval);
+  if (sound_ && (sound_->sounding() || sound_->audible_ahead(machine_.speaker())))
+    wake = std::min(wake, wall + sound_interval);
   return std::max(wake, wall);
 }
 
@@ -201,12 +204,14 @@ void WebDriver::pump_sound(pc::Ticks settled) {
     // No sound yet (before the first click or key) or muted: nothing is owed later.
     sound_.reset();
   } else if (!sound_ || sound_->sample_rate() != rate) {
-    sound_.emplace(rate, settled);
+    sound_.emplace(rate, sound_amplitude, settled);
   }
   std::uint64_t keep = machine_.speaker().end_index();
   if (sound_) {
     const auto samples = sound_->render(machine_.speaker(), settled);
-    if (!samples.empty()) web_audio_play(samples.data(), static_cast<int>(samples.size()));
+    // Silence is not sent: the page starts its next sound a little ahead of the output anyway.
+    if (!samples.empty() && sound_->sounding())
+      web_audio_play(samples.data(), static_cast<int>(samples.size()));
     keep = sound_->tone_cursor();
   } else {
     // Tones already over are not needed any more.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontends/window/square.h"
+#include "frontends/sound/samples.h"
 #include "pc/speaker.h"
 
 namespace window {
@@ -39,26 +39,20 @@ class SpeakerAudio {
   // Sound is playing or an audible tone waits: pump every few milliseconds.
   bool wants_pump(const pc::Speaker& speaker) const;
   // The oldest tone still to be played (older ones may be forgotten).
-  std::uint64_t tone_cursor() const { return cursor_; }
+  std::uint64_t tone_cursor() const { return samples_.tone_cursor(); }
   std::uint64_t underruns() const { return underruns_; }
 
  private:
-  pc::Ticks time_of_sample(std::uint64_t n) const;
-  std::uint64_t samples_until(pc::Ticks t) const;
   void pause(bool paused);
 
   SDL_AudioDeviceID device_ = 0;
   int rate_ = audio_rate;
   double amplitude_ = audio_amplitude;
-  std::optional<SquareWave> wave_;
-  pc::Ticks origin_ = 0;        // virtual time of sample 0
-  std::uint64_t rendered_ = 0;  // samples rendered since origin_
-  std::uint64_t cursor_ = 0;
+  sound::SpeakerSamples samples_{audio_rate, audio_amplitude, 0};
   bool paused_ = true;
   bool muted_ = false;
   std::uint64_t quiet_samples_ = 0;  // silent samples in a row
   std::uint64_t underruns_ = 0;
-  std::vector<std::int16_t> chunk_;
 };
 
 }  // namespace window

@@ -1,4 +1,4 @@
-#include "frontends/window/square.h"
+#include "frontends/sound/square.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "pc/speaker.h"
 
-namespace window {
+namespace sound {
 
 namespace {
 
@@ -107,4 +107,4 @@ void SquareWave::render(double hz, std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace window
+}  // namespace sound

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace window {
+namespace sound {
 
 class SquareWave {
  public:
@@ -41,4 +41,4 @@ class SquareWave {
   std::size_t head_ = 0;
 };
 
-}  // namespace window
+}  // namespace sound

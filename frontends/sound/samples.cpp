@@ -1,20 +1,24 @@
-#include "frontends/web/sound.h"
+#include "frontends/sound/samples.h"
 
 #include <algorithm>
 
-namespace web {
+namespace sound {
 
-pc::Ticks SpeakerSound::time_of_sample(std::uint64_t n) const {
+SpeakerSamples::SpeakerSamples(int sample_rate, double amplitude, pc::Ticks now)
+    : wave_(sample_rate, amplitude) {
+  restart(now);
+}
+
+pc::Ticks SpeakerSamples::time_of_sample(std::uint64_t n) const {
   return origin_ + n * pc::pit_input_hz / static_cast<std::uint64_t>(sample_rate());
 }
 
-std::uint64_t SpeakerSound::samples_until(pc::Ticks t) const {
+std::uint64_t SpeakerSamples::samples_until(pc::Ticks t) const {
   if (t <= origin_) return 0;
   return (t - origin_) * static_cast<std::uint64_t>(sample_rate()) / pc::pit_input_hz;
 }
 
-bool SpeakerSound::busy(const pc::Speaker& speaker) const {
-  if (sounding_) return true;
+bool SpeakerSamples::audible_ahead(const pc::Speaker& speaker) const {
   for (std::uint64_t i = std::max(cursor_, speaker.first_index()); i < speaker.end_index(); ++i) {
     const double hz = speaker.at(i).hz;
     if (hz > 0.0 && hz < pc::silent_from_hz) return true;
@@ -22,7 +26,15 @@ bool SpeakerSound::busy(const pc::Speaker& speaker) const {
   return false;
 }
 
-std::span<const std::int16_t> SpeakerSound::render(const pc::Speaker& speaker, pc::Ticks settled) {
+void SpeakerSamples::skip(const pc::Speaker& speaker, pc::Ticks settled) {
+  cursor_ = std::max(cursor_, speaker.first_index());
+  while (cursor_ < speaker.end_index() && speaker.at(cursor_).end <= settled) ++cursor_;
+  rendered_ = std::max(rendered_, samples_until(settled));
+  sounding_ = false;
+}
+
+std::span<const std::int16_t> SpeakerSamples::render(const pc::Speaker& speaker,
+                                                     pc::Ticks settled) {
   cursor_ = std::max(cursor_, speaker.first_index());
   const std::uint64_t target = samples_until(settled);
   if (target <= rendered_) return {};
@@ -44,18 +56,17 @@ std::span<const std::int16_t> SpeakerSound::render(const pc::Speaker& speaker, p
         boundary = std::min(tone.start, settled);
       }
     }
+    // The first sample at or after the boundary ends this stretch.
     std::uint64_t stop = samples_until(boundary);
     while (time_of_sample(stop) < boundary) ++stop;
     const std::size_t end =
         std::clamp<std::size_t>(static_cast<std::size_t>(stop - rendered_), i + 1, count);
-    wave_.render(hz, std::span<std::int16_t>(chunk_.data() + i, end - i));
+    wave_.render(muted_ ? 0.0 : hz, std::span<std::int16_t>(chunk_.data() + i, end - i));
     i = end;
   }
   rendered_ = target;
   sounding_ = std::any_of(chunk_.begin(), chunk_.end(), [](std::int16_t s) { return s != 0; });
-  // Silence is not sent: the page starts its next sound a little ahead of the output anyway.
-  if (!sounding_) return {};
   return chunk_;
 }
 
-}  // namespace web
+}  // namespace sound

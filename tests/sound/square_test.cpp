@@ -1,4 +1,4 @@
-#include "frontends/window/square.h"
+#include "frontends/sound/square.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 constexpr int rate = 48'000;
 
-std::vector<std::int16_t> tone(window::SquareWave& w, double hz, int samples) {
+std::vector<std::int16_t> tone(sound::SquareWave& w, double hz, int samples) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(samples));
   w.render(hz, out);
   return out;
@@ -30,7 +30,7 @@ double level_at(const std::vector<std::int16_t>& s, double hz) {
 }
 
 TEST(SquareWave, InaudibleTonesAreSilent) {
-  window::SquareWave w(rate, 0.2);
+  sound::SquareWave w(rate, 0.2);
   for (double hz : {15'000.0, 32'767.0, 0.0}) {
     const auto s = tone(w, hz, 2000);
     EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](std::int16_t v) { return v == 0; })) << hz;
@@ -40,7 +40,7 @@ TEST(SquareWave, InaudibleTonesAreSilent) {
 TEST(SquareWave, HighToneDoesNotAlias) {
   // A naive 9 kHz square at 48 kHz folds its 5th harmonic (45 kHz) down to 3 kHz at a fifth of
   // the fundamental (-14 dB): a whine. The band-limited one must keep it far below.
-  window::SquareWave w(rate, 0.2);
+  sound::SquareWave w(rate, 0.2);
   tone(w, 9000, 480);  // past the fade-in
   const auto s = tone(w, 9000, rate);
   const double fundamental = level_at(s, 9000);
@@ -49,7 +49,7 @@ TEST(SquareWave, HighToneDoesNotAlias) {
 }
 
 TEST(SquareWave, LowToneIsAFullSquare) {
-  window::SquareWave w(rate, 0.2);
+  sound::SquareWave w(rate, 0.2);
   tone(w, 200, 480);
   const auto s = tone(w, 200, 4800);
   // Flat tops at the set level (only the edges ring a little), half high and half low.
@@ -66,14 +66,14 @@ TEST(SquareWave, LowToneIsAFullSquare) {
 }
 
 TEST(SquareWave, StartAndStopFadeInsteadOfClicking) {
-  window::SquareWave w(rate, 0.2);
+  sound::SquareWave w(rate, 0.2);
   const int ms = rate / 1000;
   const auto start = tone(w, 100, 4 * ms);
   // The level grows over about a millisecond instead of jumping to full at once.
-  EXPECT_LT(std::abs(start[static_cast<std::size_t>(window::SquareWave::latency() + 2)]),
+  EXPECT_LT(std::abs(start[static_cast<std::size_t>(sound::SquareWave::latency() + 2)]),
             0.05 * 32767);
   const auto stop = tone(w, 0, 4 * ms);
-  const std::size_t settle = window::SquareWave::latency() + 4;
+  const std::size_t settle = sound::SquareWave::latency() + 4;
   EXPECT_GT(std::abs(stop[settle]), 0.1 * 32767);  // still fading a few samples in
   for (std::size_t i = settle; i + 1 < stop.size(); ++i)
     EXPECT_LE(std::abs(stop[i + 1]), std::abs(stop[i]) + 2);
@@ -83,11 +83,11 @@ TEST(SquareWave, StartAndStopFadeInsteadOfClicking) {
 TEST(SquareWave, ChangeOfToneKeepsThePhase) {
   // 1 kHz into the low half of a period, then 500 Hz: the wave stays low instead of
   // restarting its period with a fresh edge (a click) at the change.
-  window::SquareWave w(rate, 0.2);
+  sound::SquareWave w(rate, 0.2);
   tone(w, 1000, 480);  // whole periods
   tone(w, 1000, 36);   // three quarters: low
   const auto after = tone(w, 500, 16);
-  for (std::size_t i = window::SquareWave::latency() + 4; i < after.size(); ++i)
+  for (std::size_t i = sound::SquareWave::latency() + 4; i < after.size(); ++i)
     EXPECT_LT(after[i], -0.15 * 32767);
 }
 
