@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/options.h"
@@ -40,13 +39,21 @@ Settings parse(const std::string& text, std::vector<std::string>& warnings) {
   return app::parse_settings(text, "test.ini", warnings);
 }
 
+// A line "name = value", commented out or not: lower-case letters, then " = ".
+bool is_setting_line(const std::string& line) {
+  std::size_t i = (!line.empty() && line[0] == '#') ? 1 : 0;
+  const std::size_t start = i;
+  while (i < line.size() && line[i] >= 'a' && line[i] <= 'z') ++i;
+  return i > start && line.compare(i, 3, " = ") == 0;
+}
+
 TEST(Settings, TheFileWrittenOnFirstUseHoldsTheDefaultsAsComments) {
   const std::string text = app::settings_text(Settings{}, true);
   std::istringstream lines(text);
   std::string line;
   int settings = 0;
   while (std::getline(lines, line)) {
-    if (!std::regex_search(line, std::regex("^#?[a-z]+ = "))) continue;
+    if (!is_setting_line(line)) continue;
     ++settings;
     EXPECT_EQ(line[0], '#') << line;
   }
