@@ -1,5 +1,6 @@
 // The zugwelt search alone: a move of each level 1-6 from middle-game positions, and the
-// positions made per second.
+// positions made per second; and one evaluation of each position, without the remembered
+// positions, which is what most positions of a search cost.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -41,5 +42,20 @@ BENCHMARK(BM_ZugweltLevel)
     ->ArgNames({"level", "position"})
     ->ArgsProduct({benchmark::CreateDenseRange(1, 6, 1), benchmark::CreateDenseRange(0, 5, 1)})
     ->Unit(benchmark::kMillisecond);
+
+// Argument: the position. The evaluation of the position as it stands, done afresh each time.
+void BM_ZugweltEvaluation(benchmark::State& state) {
+  zugwelt::Rules rules;
+  rules.set_up(middle_games[static_cast<std::size_t>(state.range(0))]);
+  zugwelt::Evaluation evaluation(rules);
+  for (auto _ : state) {
+    const auto result = evaluation.run(rules.side_to_move(), 0);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["evaluations/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ZugweltEvaluation)->ArgName("position")->DenseRange(0, 5, 1);
 
 }  // namespace
