@@ -32,42 +32,18 @@
 #include "pc/disk.h"
 #include "pc/machine.h"
 #include "runtime/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::TempDir;
 
 constexpr int trials = 100;
 constexpr int skip_status = 77;
 constexpr const char* file_name = "KNUSPER.DAT";
 constexpr std::string_view prompt = "Disk mit Datei KNUSPER.DAT einlegen. Wenn fertig <RETURN>";
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = fs::temp_directory_path() / "farnglocke-crashsafe-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The file as knusp writes it for a table.
 std::string table_text(const knusp::Table& table) {

@@ -9,29 +9,12 @@
 
 #include "app/printer_sink.h"
 #include "pc/printer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "farnglocke-print-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::read_file;
+using test_support::TempDir;
 
 // Pages of a PDF as cairo writes them: one "/Type /Page" object each.
 int pages(const std::string& pdf) {
@@ -94,15 +77,15 @@ TEST(Printout, EachJobIsATextFileAndAPdfOfOneName) {
   ASSERT_EQ(txt.size(), 2u);
   ASSERT_EQ(pdf.size(), 2u);
   // The second job of the same second gets "-2" after the stamp.
-  if (slurp(txt[0]) != "ZWEI\n") {
+  if (read_file(txt[0]) != "ZWEI\n") {
     std::swap(txt[0], txt[1]);
     std::swap(pdf[0], pdf[1]);
   }
-  EXPECT_EQ(slurp(txt[1]), "HALLO\nN A M E \n\f");
-  EXPECT_EQ(slurp(txt[0]), "ZWEI\n");
+  EXPECT_EQ(read_file(txt[1]), "HALLO\nN A M E \n\f");
+  EXPECT_EQ(read_file(txt[0]), "ZWEI\n");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(txt[i].stem(), pdf[i].stem());
-    EXPECT_EQ(slurp(pdf[i]).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(read_file(pdf[i]).rfind("%PDF-", 0), 0u);
   }
   ASSERT_EQ(p.said.size(), 2u);
   EXPECT_EQ(p.said[0], "printed to " + txt[1].string() + ", as a PDF " + pdf[1].string());
@@ -117,7 +100,7 @@ TEST(Printout, AppendedTextStillGivesAPdf) {
   p.print(
       "\x0e"
       "AB\r\n\f");
-  EXPECT_EQ(slurp(tmp.path() / "drucker.txt"),
+  EXPECT_EQ(read_file(tmp.path() / "drucker.txt"),
             "\x0e"
             "AB\n\f");
   EXPECT_TRUE(files(tmp.path(), ".txt").size() == 1);  // only the appended file
@@ -142,7 +125,7 @@ TEST(Printout, LpGetsThePdfAndItsFailuresAreSaid) {
   p.print("DRUCK\r\n\f");
   const auto pdf = files(tmp.path() / "pc", ".pdf");
   ASSERT_EQ(pdf.size(), 1u);
-  EXPECT_EQ(slurp(tmp.path() / "lp-args"),
+  EXPECT_EQ(read_file(tmp.path() / "lp-args"),
             "-t\n" + pdf[0].stem().string() + "\n--\n" + pdf[0].string() + "\n");
   ASSERT_EQ(p.said.size(), 1u);
   EXPECT_NE(p.said[0].find(", sent to the printer with " + fake.string()), std::string::npos)

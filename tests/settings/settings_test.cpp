@@ -8,32 +8,14 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using test_support::read_file;
+using test_support::TempDir;
+
 using app::Settings;
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "farnglocke-settings-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 Settings parse(const std::string& text, std::vector<std::string>& warnings) {
   return app::parse_settings(text, "test.ini", warnings);
@@ -167,7 +149,7 @@ TEST(Settings, FirstUseWritesTheFileAndLaterUsesReadIt) {
   const auto path = tmp.path() / "config" / "farnglocke" / "farnglocke.ini";
   std::vector<std::string> warnings;
   EXPECT_EQ(app::load_settings(path, warnings), Settings{});
-  EXPECT_EQ(slurp(path), app::settings_text(Settings{}, true));
+  EXPECT_EQ(read_file(path), app::settings_text(Settings{}, true));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                           std::filesystem::directory_iterator()),
             1);  // no temporary left beside it
@@ -176,7 +158,7 @@ TEST(Settings, FirstUseWritesTheFileAndLaterUsesReadIt) {
     out << "[sound]\nvolume = 25\n";
   }
   EXPECT_EQ(app::load_settings(path, warnings).volume, 25);
-  EXPECT_EQ(slurp(path), "[sound]\nvolume = 25\n");  // a user's file is never rewritten
+  EXPECT_EQ(read_file(path), "[sound]\nvolume = 25\n");  // a user's file is never rewritten
   EXPECT_TRUE(warnings.empty());
   EXPECT_THROW(app::load_settings(tmp.path(), warnings), std::runtime_error);  // a directory
 }
