@@ -187,9 +187,9 @@ void Machine::idle(Ticks until) {
     return;
   }
   const Ticks target = std::min(until, std::max(next_timer_, now_ + 1));
-  Ticks reached = driver_ ? driver_->on_idle(*this, target) : target;
-  reached = std::clamp(reached, now_, target);
-  now_ = reached;
+  const Ticks reached = driver_ ? driver_->on_idle(*this, target) : target;
+  // The driver may have moved the clock itself (a skip); time never runs back.
+  now_ = std::max(now_, std::min(reached, target));
   next_sync_ = now_ + driver_sync_interval;
   deliver_interrupts();
   update_next_event();

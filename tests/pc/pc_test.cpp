@@ -216,3 +216,22 @@ TEST(Dos, ExecOfAnUnknownNameFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frontend that falls far behind may skip the clock while the program waits.
+TEST(Clock, ASkipDuringAnIdleWaitNeverRunsTimeBack) {
+  struct Skipper : pc::Driver {
+    void on_time(pc::Machine&) override {}
+    pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
+      m.skip(pc::ticks_from_s(5));
+      return until;
+    }
+  } skipper;
+  pc::Machine m(config());
+  m.set_driver(&skipper);
+  m.idle(pc::ticks_from_ms(10));
+  EXPECT_GE(m.now(), pc::ticks_from_s(5));
+}
+
+}  // namespace
