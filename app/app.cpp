@@ -224,7 +224,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
           // Chosen automatically but no window opens (a display that refuses): the terminal.
 #ifdef FARNGLOCKE_HAVE_TERMINAL
           if (settings.frontend != FrontendKind::automatic) throw;
-          driver = terminal::create(machine, runner ? &*runner : nullptr);
+          driver = terminal::create(machine, runner ? &*runner : nullptr, settings.phosphor);
 #else
           throw;
 #endif
@@ -235,7 +235,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
 #endif
       case FrontendKind::terminal:
 #ifdef FARNGLOCKE_HAVE_TERMINAL
-        driver = terminal::create(machine, runner ? &*runner : nullptr);
+        driver = terminal::create(machine, runner ? &*runner : nullptr, settings.phosphor);
         break;
 #else
         throw UsageError("this build has no terminal frontend");

@@ -44,10 +44,11 @@ pc::Ticks next_blink_change(pc::Ticks t) {
 
 class TerminalDriver final : public pc::Driver, realtime::Waiter {
  public:
-  TerminalDriver(pc::Machine& m, script::Runner* script)
+  TerminalDriver(pc::Machine& m, script::Runner* script, render::Phosphor phosphor)
       : screen_(detect_colour_mode(std::getenv("COLORTERM"), std::getenv("TERM"))),
         machine_(m),
         script_(script),
+        phosphor_(phosphor),
         pacer_(m.now(), Clock::now()),
         size_(tty_.size()) {}
 
@@ -179,7 +180,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     const int blink = v.graphics() ? 0 : render::Renderer::phase(t) & 1;
     if ((generation == shown_generation_ && blink == shown_blink_ && !dirty_) || wall < next_frame_)
       return;
-    const std::string out = screen_.update(compose(machine_, t, size_.cols, size_.rows));
+    const std::string out = screen_.update(compose(machine_, t, size_.cols, size_.rows, phosphor_));
     shown_generation_ = generation;
     shown_blink_ = blink;
     dirty_ = false;
@@ -210,6 +211,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   InputDecoder decoder_;
   pc::Machine& machine_;
   script::Runner* script_;
+  render::Phosphor phosphor_;
   realtime::Pacer pacer_;
   TerminalSize size_;
   std::vector<Held> held_;
@@ -224,8 +226,9 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
 
 }  // namespace
 
-std::unique_ptr<pc::Driver> create(pc::Machine& machine, script::Runner* script) {
-  return std::make_unique<TerminalDriver>(machine, script);
+std::unique_ptr<pc::Driver> create(pc::Machine& machine, script::Runner* script,
+                                   render::Phosphor phosphor) {
+  return std::make_unique<TerminalDriver>(machine, script, phosphor);
 }
 
 }  // namespace terminal

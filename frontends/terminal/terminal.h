@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "frontends/render/renderer.h"
 #include "frontends/script/script.h"
 #include "pc/machine.h"
 
@@ -11,6 +12,8 @@ namespace terminal {
 
 // Takes over the controlling terminal (raw mode, the alternate screen) until the driver is
 // destroyed or a signal ends the run; throws std::runtime_error without a terminal.
-std::unique_ptr<pc::Driver> create(pc::Machine& machine, script::Runner* script);
+// `phosphor` colours the monochrome adapter's text.
+std::unique_ptr<pc::Driver> create(pc::Machine& machine, script::Runner* script,
+                                   render::Phosphor phosphor = render::Phosphor::green);
 
 }  // namespace terminal
