@@ -65,7 +65,6 @@ class Menu {
   void read_list();
   void show_prompt();
   std::string read_choice();
-  bool monochrome();
   void start(int entry);
   void warn_colour_only();
   void wait_for_tone();
@@ -141,10 +140,6 @@ std::string Menu::read_choice() {
   return rt_.input_line();
 }
 
-bool Menu::monochrome() {
-  return rt_.monochrome_display();
-}
-
 // Step 14: the start replaces the menu; when it fails, the warning follows.
 void Menu::start(int entry) {
   rt_.cls();
@@ -188,7 +183,8 @@ void Menu::run() {
       if (n < 1) continue;
       if (n > count_) break;
       const int entry = static_cast<int>(n);
-      if (colour_flag_[static_cast<std::size_t>(entry)] == 1 && monochrome()) {  // step 13
+      if (colour_flag_[static_cast<std::size_t>(entry)] == 1 &&
+          rt_.monochrome_display()) {  // step 13
         warn_colour_only();
       } else {
         start(entry);  // step 14; returns only when the start failed

@@ -74,7 +74,6 @@ class Bricks {
   [[noreturn]] void run();
 
  private:
-  bool monochrome();
   [[noreturn]] void refuse();
   void set_up_screen();
   void make_ball_picture();
@@ -104,10 +103,6 @@ class Bricks {
   int pace_ = pace_factor;
   bool next_wall_ = false;
 };
-
-bool Bricks::monochrome() {
-  return rt_.monochrome_display();
-}
 
 // Start, step 1: the refusal on a monochrome adapter.
 void Bricks::refuse() {
@@ -304,7 +299,7 @@ void Bricks::play_ball() {
 }
 
 void Bricks::run() {
-  if (monochrome()) refuse();
+  if (rt_.monochrome_display()) refuse();
   set_up_screen();
   make_ball_picture();
   for (;;) {

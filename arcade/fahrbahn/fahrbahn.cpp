@@ -118,7 +118,6 @@ class Fahrbahn {
   [[noreturn]] void run();
 
  private:
-  bool monochrome();
   [[noreturn]] void refuse();
   [[noreturn]] void back_to_menu();
   [[noreturn]] void error_trap();
@@ -143,10 +142,6 @@ class Fahrbahn {
   int hirsch_score_ = 0;
   int driver_score_ = 0;
 };
-
-bool Fahrbahn::monochrome() {
-  return rt_.monochrome_display();
-}
 
 void Fahrbahn::back_to_menu() {
   rt_.screen_text(true);
@@ -331,7 +326,7 @@ void Fahrbahn::run() {
   rt_.color(15, 0);
   rt_.border(0);
   // The monochrome adapter has no 40 columns: it is told so before the width changes.
-  if (monochrome()) refuse();
+  if (rt_.monochrome_display()) refuse();
   rt_.width(40);
   rt_.cls();
   rt_.key_line(false);

@@ -82,7 +82,6 @@ class Charts {
   [[noreturn]] void run();
 
  private:
-  bool monochrome();
   [[noreturn]] void refuse();
   void set_up_screen();
   void ask();
@@ -99,10 +98,6 @@ class Charts {
   std::string title_;
   std::vector<Segment> segments_;
 };
-
-bool Charts::monochrome() {
-  return rt_.monochrome_display();
-}
 
 // Start, step 1.
 void Charts::refuse() {
@@ -244,7 +239,7 @@ void Charts::ask_again() {
 }
 
 void Charts::run() {
-  if (monochrome()) refuse();
+  if (rt_.monochrome_display()) refuse();
   set_up_screen();
   for (;;) {
     rt_.cls();
