@@ -2,7 +2,8 @@
 
 namespace zugwelt {
 
-SearchResult Search::choose(Byte computer, int move_number, int level, int hundredths) {
+SearchResult Search::choose(Byte computer, int move_number, int level, int hundredths,
+                            Method method) {
   const std::uint8_t saved_depth = static_cast<std::uint8_t>(level);
   depth_ = saved_depth;
   computer_ = computer;
@@ -28,6 +29,15 @@ SearchResult Search::choose(Byte computer, int move_number, int level, int hundr
   bound_.fill(score_none);
   evaluation_.forget();
   start_ = evaluation_.sums();
+  if (method == Method::quick && choose_quickly()) {
+    depth_ = saved_depth;
+    rules_.set_side_to_move(computer);
+    return {best_, bound_[1], 0};
+  }
+  plies_ = {};
+  plies_[0].free = 1;
+  bound_.fill(score_none);
+  best_ = 0;
   search(1);
   depth_ = saved_depth;
   rules_.set_side_to_move(computer);
@@ -86,6 +96,55 @@ void Search::order(MoveList& list, Byte mover) {
     i = next;
   }
   list.head = head;
+}
+
+bool Search::choose_quickly() {
+  const Byte mover = rules_.side_to_move();
+  quick_.begin(start_, &progress_);
+  const MoveRecord last_move = rules_.last_move();
+  // Shallower look-aheads first: what they find orders the moves of the deeper ones.
+  int best = QuickSearch::lowest;
+  for (int depth = 1; depth <= depth_; ++depth) {
+    quick_.set_depth(depth);
+    rules_.set_last_move(last_move);
+    MoveList list = rules_.generate(1);
+    const bool inner = 1 < depth && 2 < max_plies;
+    // The last look-ahead tries the ply-1 moves in the stated order, so that of two moves of
+    // equal value the same one is chosen.
+    if (inner && depth == depth_) order(list, mover);
+    best = QuickSearch::lowest;
+    for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
+      if (inner && depth == depth_ && rules_.record(m).score == score_none) continue;
+      const RoyalSquares before = rules_.make(m);
+      ++positions_;
+      if ((!inner || depth != depth_) && rules_.in_check(mover)) {
+        rules_.take_back(m, before);
+        continue;
+      }
+      rules_.set_last_move(rules_.record(m));
+      int v;
+      if (inner || (depth == 1 && rules_.in_check(other(mover)))) {
+        switch_side();
+        v = -quick_.value(2, QuickSearch::lowest, -best, list.end);
+        switch_back();
+      } else {
+        v = 128 - evaluate(m, mover);
+      }
+      rules_.take_back(m, before);
+      if (v > best) {
+        best = v;
+        best_ = m;
+        if (best + 128 == score_mate) break;
+      }
+    }
+    // No legal move (a mate or a stalemate) or a mate found: as stated.
+    if (best == QuickSearch::lowest || best + 128 == score_mate) break;
+  }
+  positions_ += quick_.positions();
+  rules_.set_last_move(last_move);
+  if (best == QuickSearch::lowest) return false;
+  bound_[1] = static_cast<Byte>(best + 128);
+  return bound_[1] != score_mate && bound_[1] != score_mated;
 }
 
 bool Search::search(int p) {

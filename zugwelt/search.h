@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "zugwelt/evaluation.h"
+#include "zugwelt/quick_search.h"
 #include "zugwelt/rules.h"
 
 namespace zugwelt {
@@ -34,9 +35,15 @@ struct SearchResult {
   int mate_move = 0;        // the move number of the mate behind a score of 255 or 1
 };
 
+// How the values of the ply-1 moves are found: by the search exactly as stated, or by the
+// quick search of the same tree, which gives the same values (and so the same move and
+// score) after far fewer positions. A quick search that finds a mate, for either side, hands
+// over to the stated search, whose mate move number depends on the order it meets the mates.
+enum class Method { stated, quick };
+
 class Search {
  public:
-  explicit Search(Rules& rules) : rules_(rules), evaluation_(rules) {}
+  explicit Search(Rules& rules) : rules_(rules), evaluation_(rules), quick_(rules, evaluation_) {}
 
   // Called every time the search goes one ply deeper, from the second ply on.
   void set_progress(std::function<void()> progress) { progress_ = std::move(progress); }
@@ -44,7 +51,8 @@ class Search {
   // Chooses the move of `computer` (which must be the side to move) at game move
   // `move_number` with look-ahead `level` (1-6); `hundredths` of the time of day pick the
   // opening move. The position is unchanged afterwards.
-  SearchResult choose(Byte computer, int move_number, int level, int hundredths);
+  SearchResult choose(Byte computer, int move_number, int level, int hundredths,
+                      Method method = Method::quick);
 
   // Positions made during the last search (for the benchmarks).
   long positions() const { return positions_; }
@@ -55,6 +63,7 @@ class Search {
     RecordIndex free = 1;     // the record area position where the next ply's list starts
   };
   bool search(int p);  // true: ply p is refuted
+  bool choose_quickly();  // false: a mate, which the stated search must settle
   void order(MoveList& list, Byte mover);
   Byte evaluate(RecordIndex i, Byte mover);
   void switch_side();
@@ -62,6 +71,7 @@ class Search {
 
   Rules& rules_;
   Evaluation evaluation_;
+  QuickSearch quick_;
   std::function<void()> progress_;
 
   std::array<Byte, max_plies + 1> bound_{};  // B[0..]

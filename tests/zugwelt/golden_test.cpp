@@ -267,13 +267,26 @@ TEST(ZugweltGolden, EveryChoiceAsRecorded) {
       }
       const auto cells = rules.cells();
       const RoyalSquares royal = rules.royal();
+      Rules copy = rules;
       Search search(rules);
-      const SearchResult r = search.choose(rules.side_to_move(), start.move_number, level, 0);
+      const SearchResult r =
+          search.choose(rules.side_to_move(), start.move_number, level, 0, Method::stated);
       ASSERT_EQ(rules.cells(), cells) << "start " << n << " level " << level;
       ASSERT_EQ(rules.royal(), royal) << "start " << n << " level " << level;
       const MoveRecord& best = rules.record(r.best);
       names.push_back(r.best == 0 ? "-" : square_name(best.from) + square_name(best.to));
       actual.push_back({n, level, {}, r.score, r.mate_move, search.positions()});
+
+      // The quick search must choose the same move with the same score, and the same mate
+      // move number where the score is a mate.
+      Search quick(copy);
+      const SearchResult q = quick.choose(copy.side_to_move(), start.move_number, level, 0);
+      ASSERT_EQ(copy.cells(), cells) << "start " << n << " level " << level;
+      EXPECT_EQ(q.score, r.score) << "start " << n << " level " << level;
+      EXPECT_EQ(q.best, r.best) << "start " << n << " level " << level;
+      if (r.score == score_mate || r.score == score_mated) {
+        EXPECT_EQ(q.mate_move, r.mate_move) << "start " << n << " level " << level;
+      }
     }
   }
   for (std::size_t i = 0; i < actual.size(); ++i) actual[i].move = names[i];

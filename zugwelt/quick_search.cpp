@@ -1,0 +1,178 @@
+#include "zugwelt/quick_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zugwelt {
+
+namespace {
+
+constexpr int square_number(int s) {
+  return (s / 10 - 2) * 8 + s % 10 - 1;
+}
+
+constexpr std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0x7FB5D329728EA185u;
+  h ^= h >> 27;
+  h *= 0x81DADEF4BC2DD44Du;
+  return h ^ (h >> 33);
+}
+
+// Ordering classes, highest first.
+constexpr int table_move_key = 1 << 30;
+constexpr int capture_key = 1 << 26;
+constexpr int killer_key = 1 << 25;
+
+}  // namespace
+
+QuickSearch::QuickSearch(Rules& rules, Evaluation& evaluation)
+    : rules_(rules),
+      evaluation_(evaluation),
+      table_(std::size_t{1} << table_bits),
+      history_(64 * 64) {}
+
+void QuickSearch::begin(const Sums& start, const std::function<void()>* progress) {
+  start_ = start;
+  progress_ = progress;
+  positions_ = 0;
+  std::fill(table_.begin(), table_.end(), Entry{});
+  std::fill(history_.begin(), history_.end(), 0);
+  killers_ = {};
+}
+
+QuickSearch::Key QuickSearch::position_key() const {
+  const auto& cells = rules_.cells();
+  const RoyalSquares& royal = rules_.royal();
+  // The last move matters only where it allows an en passant capture.
+  const MoveRecord& last = rules_.last_move();
+  const Square passant =
+      (last.flags & first_move_flag) && kind_of(cells[last.to]) == pawn ? last.to : Square{0};
+  const std::uint64_t rest = static_cast<std::uint64_t>(royal.king[0]) |
+                             static_cast<std::uint64_t>(royal.king[1]) << 8 |
+                             static_cast<std::uint64_t>(royal.queen[0]) << 16 |
+                             static_cast<std::uint64_t>(royal.queen[1]) << 24 |
+                             static_cast<std::uint64_t>(passant) << 32 |
+                             static_cast<std::uint64_t>(rules_.side_to_move()) << 40;
+  std::uint64_t a = mix(rest ^ 0x9E3779B97F4A7C15u);
+  std::uint64_t b = mix(rest + 0xD1B54A32D192ED03u);
+  for (std::size_t rank = 0; rank < 8; ++rank) {
+    std::uint64_t word;
+    std::memcpy(&word, &cells[10 * rank + 21], 8);
+    a = mix(a ^ word);
+    b = mix(b + word * 0x9FB21C651E98DF25u);
+  }
+  return {a, b};
+}
+
+int QuickSearch::order_key(const MoveRecord& r, int p, Square tt_from, Square tt_to) const {
+  if (r.from == tt_from && r.to == tt_to) return table_move_key;
+  const Byte mover_kind = kind_of(rules_.cell(r.from));
+  const Byte victim = kind_of(r.flags);
+  const bool passant = (r.flags & companion_flag) && mover_kind == pawn;
+  if (victim != empty || passant || (r.flags & promotion_flag)) {
+    const int gained = doubled_value[passant ? Byte{pawn} : victim] +
+                       ((r.flags & promotion_flag) ? doubled_value[queen] : 0);
+    return capture_key + gained * 64 - doubled_value[mover_kind];
+  }
+  const auto& killers = killers_[static_cast<std::size_t>(p)];
+  for (std::size_t k = 0; k < 2; ++k)
+    if (killers[k][0] == r.from && killers[k][1] == r.to) return killer_key - static_cast<int>(k);
+  return history_[static_cast<std::size_t>(square_number(r.from) * 64 + square_number(r.to))];
+}
+
+int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
+  if (progress_ && *progress_) (*progress_)();
+  const Byte mover = rules_.side_to_move();
+  const Key key = position_key();
+  const auto remaining = static_cast<std::int8_t>(std::clamp(depth_ - p, -1, 15));
+  Entry& entry = table_[key.index & ((std::size_t{1} << table_bits) - 1)];
+  Square tt_from = 0, tt_to = 0;
+  if (entry.check == key.check) {
+    if (entry.remaining == remaining) {
+      if (entry.low >= beta) return entry.low;
+      if (entry.high <= alpha) return entry.high;
+      if (entry.low == entry.high) return entry.low;
+    }
+    tt_from = entry.from;
+    tt_to = entry.to;
+  }
+
+  const MoveList list = rules_.generate(free);
+  const bool in_check = rules_.side_in_check();
+  std::array<RecordIndex, 256> moves;
+  std::array<int, 256> keys;
+  int n = 0;
+  for (RecordIndex i = list.head; i != 0 && n < 256; i = rules_.record(i).link) {
+    moves[static_cast<std::size_t>(n)] = i;
+    keys[static_cast<std::size_t>(n)] = order_key(rules_.record(i), p, tt_from, tt_to);
+    ++n;
+  }
+
+  const bool deeper_plies = p < depth_ && p + 1 < max_plies;
+  const bool last_ply = p == depth_ && p + 1 < max_plies;
+  int best = lowest;
+  Square best_from = 0, best_to = 0;
+  bool legal = false;
+  for (int k = 0; k < n; ++k) {
+    // The most promising of the moves not yet tried.
+    int at = k;
+    for (int j = k + 1; j < n; ++j)
+      if (keys[static_cast<std::size_t>(j)] > keys[static_cast<std::size_t>(at)]) at = j;
+    std::swap(moves[static_cast<std::size_t>(k)], moves[static_cast<std::size_t>(at)]);
+    std::swap(keys[static_cast<std::size_t>(k)], keys[static_cast<std::size_t>(at)]);
+    const RecordIndex m = moves[static_cast<std::size_t>(k)];
+
+    const RoyalSquares before = rules_.make(m);
+    ++positions_;
+    if (rules_.in_check(mover)) {
+      rules_.take_back(m, before);
+      continue;
+    }
+    legal = true;
+    const MoveRecord& r = rules_.record(m);
+    rules_.set_last_move(r);
+    int v;
+    if (deeper_plies || (last_ply && rules_.in_check(other(mover)))) {
+      rules_.set_side_to_move(other(mover));
+      v = -value(p + 1, -beta, -std::max(alpha, best), list.end);
+      rules_.set_side_to_move(mover);
+    } else {
+      v = 128 - evaluation_.evaluate(mover, r.to, start_);
+    }
+    rules_.take_back(m, before);
+    if (v > best) {
+      best = v;
+      best_from = r.from;
+      best_to = r.to;
+      if (best >= beta) {
+        if (kind_of(r.flags) == empty && !(r.flags & promotion_flag)) {
+          auto& killers = killers_[static_cast<std::size_t>(p)];
+          if (killers[0][0] != r.from || killers[0][1] != r.to) {
+            killers[1] = killers[0];
+            killers[0] = {r.from, r.to};
+          }
+          const int weight = std::max(depth_ - p, 0) + 1;
+          history_[static_cast<std::size_t>(square_number(r.from) * 64 + square_number(r.to))] +=
+              weight * weight;
+        }
+        break;
+      }
+    }
+  }
+  if (!legal) best = in_check ? mated : 0;
+
+  entry.check = key.check;
+  entry.remaining = remaining;
+  entry.low = static_cast<std::int8_t>(best >= beta || (best > alpha && best < beta) || !legal
+                                           ? best
+                                           : mated);
+  entry.high = static_cast<std::int8_t>(best <= alpha && legal ? best
+                                        : best >= beta       ? 127
+                                                             : best);
+  entry.from = best_from;
+  entry.to = best_to;
+  return best;
+}
+
+}  // namespace zugwelt

@@ -1,0 +1,74 @@
+#pragma once
+// The values of the computer's candidate moves, found faster than by the stated search: the
+// same tree (the plies up to the look-ahead level, the extra ply after a check, only legal
+// moves, the evaluation after the last ply, 255 for a mate and 128 for a stalemate), but
+// searched by alpha-beta with cheap move ordering, killer moves, a history of cutoffs and a
+// table of positions already searched. Alpha-beta gives a tree's value whatever the order of
+// its moves, so every candidate gets the value the stated search would give it; only the
+// positions made on the way differ.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "zugwelt/evaluation.h"
+#include "zugwelt/rules.h"
+
+namespace zugwelt {
+
+class QuickSearch {
+ public:
+  QuickSearch(Rules& rules, Evaluation& evaluation);
+
+  // Prepares a search from the start position with sums `start`; the table, killer moves
+  // and history are kept from one look-ahead to the next.
+  void begin(const Sums& start, const std::function<void()>* progress);
+  // The look-ahead level for the next values.
+  void set_depth(int depth) { depth_ = depth; }
+
+  // The value, from the view of the side to move, of the position at ply p (2 or more) whose
+  // moves go into the record area from `free` on; alpha < value < beta is exact, a value at or
+  // below alpha or at or above beta only says so. Values are score bytes minus 128.
+  int value(int p, int alpha, int beta, RecordIndex free);
+
+  long positions() const { return positions_; }
+
+  static constexpr int lowest = -128;  // below every value: "none yet"
+  static constexpr int highest = 128;  // above every value
+  static constexpr int mated = 1 - 128;
+
+ private:
+  // A position already searched: two independent hashes of the board, the royal squares, the
+  // side to move and a possible en passant capture (one to find the entry, one to check it);
+  // the bounds found for its value with `remaining` plies to the look-ahead level; and its best
+  // move, which also orders the position's moves when it is met with another number of plies.
+  struct Entry {
+    std::uint64_t check = 0;
+    std::int8_t remaining = -2;
+    std::int8_t low = 0;   // the value is at least this
+    std::int8_t high = 0;  // and at most this
+    Square from = 0;
+    Square to = 0;
+  };
+  struct Key {
+    std::uint64_t index;
+    std::uint64_t check;
+  };
+  Key position_key() const;
+  int order_key(const MoveRecord& r, int p, Square hint_from, Square hint_to) const;
+
+  Rules& rules_;
+  Evaluation& evaluation_;
+  const std::function<void()>* progress_ = nullptr;
+  Sums start_;
+  int depth_ = 1;
+  long positions_ = 0;
+
+  static constexpr int table_bits = 17;
+  std::vector<Entry> table_;
+  std::array<std::array<std::array<Square, 2>, 2>, max_plies + 2> killers_{};
+  std::vector<std::int32_t> history_;  // by from and to square
+};
+
+}  // namespace zugwelt
