@@ -32,7 +32,8 @@ QuickSearch::QuickSearch(Rules& rules, Evaluation& evaluation)
       table_(std::size_t{1} << table_bits),
       history_(64 * 64) {}
 
-void QuickSearch::begin(const Sums& start, const std::function<void()>* progress) {
+void QuickSearch::begin(int depth, const Sums& start, const std::function<void()>* progress) {
+  depth_ = depth;
   start_ = start;
   progress_ = progress;
   positions_ = 0;
@@ -135,7 +136,14 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
     int v;
     if (deeper_plies || (last_ply && rules_.in_check(other(mover)))) {
       rules_.set_side_to_move(other(mover));
-      v = -value(p + 1, -beta, -std::max(alpha, best), list.end);
+      // After the first move, first only whether a move is better than the best so far.
+      const int floor = std::max(alpha, best);
+      if (best != lowest && floor + 1 < beta) {
+        v = -value(p + 1, -(floor + 1), -floor, list.end);
+        if (v > floor && v < beta) v = -value(p + 1, -beta, -floor, list.end);
+      } else {
+        v = -value(p + 1, -beta, -floor, list.end);
+      }
       rules_.set_side_to_move(mover);
     } else {
       v = 128 - evaluation_.evaluate(mover, r.to, start_);

@@ -21,11 +21,8 @@ class QuickSearch {
  public:
   QuickSearch(Rules& rules, Evaluation& evaluation);
 
-  // Prepares a search from the start position with sums `start`; the table, killer moves
-  // and history are kept from one look-ahead to the next.
-  void begin(const Sums& start, const std::function<void()>* progress);
-  // The look-ahead level for the next values.
-  void set_depth(int depth) { depth_ = depth; }
+  // Prepares a search to look-ahead `depth` from the start position with sums `start`.
+  void begin(int depth, const Sums& start, const std::function<void()>* progress);
 
   // The value, from the view of the side to move, of the position at ply p (2 or more) whose
   // moves go into the record area from `free` on; alpha < value < beta is exact, a value at or
@@ -42,7 +39,7 @@ class QuickSearch {
   // A position already searched: two independent hashes of the board, the royal squares, the
   // side to move and a possible en passant capture (one to find the entry, one to check it);
   // the bounds found for its value with `remaining` plies to the look-ahead level; and its best
-  // move, which also orders the position's moves when it is met with another number of plies.
+  // move, tried first when the position is met again.
   struct Entry {
     std::uint64_t check = 0;
     std::int8_t remaining = -2;

@@ -29,11 +29,13 @@ SearchResult Search::choose(Byte computer, int move_number, int level, int hundr
   bound_.fill(score_none);
   evaluation_.forget();
   start_ = evaluation_.sums();
+  const MoveRecord last_move = rules_.last_move();
   if (method == Method::quick && choose_quickly()) {
     depth_ = saved_depth;
     rules_.set_side_to_move(computer);
     return {best_, bound_[1], 0};
   }
+  rules_.set_last_move(last_move);
   plies_ = {};
   plies_[0].free = 1;
   bound_.fill(score_none);
@@ -100,48 +102,45 @@ void Search::order(MoveList& list, Byte mover) {
 
 bool Search::choose_quickly() {
   const Byte mover = rules_.side_to_move();
-  quick_.begin(start_, &progress_);
-  const MoveRecord last_move = rules_.last_move();
-  // Shallower look-aheads first: what they find orders the moves of the deeper ones.
+  quick_.begin(depth_, start_, &progress_);
+  MoveList list = rules_.generate(1);
+  const bool inner = 1 < depth_ && 2 < max_plies;
+  // The ply-1 moves in the stated order, so that of two moves of equal value the same one is
+  // chosen.
+  if (inner) order(list, mover);
   int best = QuickSearch::lowest;
-  for (int depth = 1; depth <= depth_; ++depth) {
-    quick_.set_depth(depth);
-    rules_.set_last_move(last_move);
-    MoveList list = rules_.generate(1);
-    const bool inner = 1 < depth && 2 < max_plies;
-    // The last look-ahead tries the ply-1 moves in the stated order, so that of two moves of
-    // equal value the same one is chosen.
-    if (inner && depth == depth_) order(list, mover);
-    best = QuickSearch::lowest;
-    for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
-      if (inner && depth == depth_ && rules_.record(m).score == score_none) continue;
-      const RoyalSquares before = rules_.make(m);
-      ++positions_;
-      if ((!inner || depth != depth_) && rules_.in_check(mover)) {
-        rules_.take_back(m, before);
-        continue;
-      }
-      rules_.set_last_move(rules_.record(m));
-      int v;
-      if (inner || (depth == 1 && rules_.in_check(other(mover)))) {
-        switch_side();
-        v = -quick_.value(2, QuickSearch::lowest, -best, list.end);
-        switch_back();
-      } else {
-        v = 128 - evaluate(m, mover);
-      }
+  for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
+    if (inner && rules_.record(m).score == score_none) continue;
+    const RoyalSquares before = rules_.make(m);
+    ++positions_;
+    if (!inner && rules_.in_check(mover)) {
       rules_.take_back(m, before);
-      if (v > best) {
-        best = v;
-        best_ = m;
-        if (best + 128 == score_mate) break;
-      }
+      continue;
     }
-    // No legal move (a mate or a stalemate) or a mate found: as stated.
-    if (best == QuickSearch::lowest || best + 128 == score_mate) break;
+    rules_.set_last_move(rules_.record(m));
+    int v;
+    if (inner || (depth_ == 1 && rules_.in_check(other(mover)))) {
+      switch_side();
+      // First only whether the move is better than the best so far; its value if it is.
+      if (best != QuickSearch::lowest) {
+        v = -quick_.value(2, -(best + 1), -best, list.end);
+        if (v > best) v = -quick_.value(2, QuickSearch::lowest, -best, list.end);
+      } else {
+        v = -quick_.value(2, QuickSearch::lowest, QuickSearch::highest, list.end);
+      }
+      switch_back();
+    } else {
+      v = 128 - evaluate(m, mover);
+    }
+    rules_.take_back(m, before);
+    if (v > best) {
+      best = v;
+      best_ = m;
+      if (best + 128 == score_mate) break;
+    }
   }
   positions_ += quick_.positions();
-  rules_.set_last_move(last_move);
+  // No legal move (a mate or a stalemate) or a mate found: as stated.
   if (best == QuickSearch::lowest) return false;
   bound_[1] = static_cast<Byte>(best + 128);
   return bound_[1] != score_mate && bound_[1] != score_mated;
