@@ -315,5 +315,29 @@ TEST(ZugweltGolden, EveryChoiceAsRecorded) {
   }
 }
 
+// The quick search against the stated one on positions of many random games, at the levels
+// that are quick enough to search both ways many times.
+TEST(ZugweltGolden, QuickSearchChoosesAsStatedInRandomGames) {
+  for (std::uint32_t seed = 100; seed < 400; ++seed) {
+    const int plies = 6 + static_cast<int>(seed % 70);
+    const int level = seed % 10 == 0 ? 5 : 2 + static_cast<int>(seed % 3);
+    Rules stated_rules;
+    play_random_game(stated_rules, seed, plies);
+    Rules quick_rules = stated_rules;
+    const int move_number = 4 + plies / 2;
+    Search stated(stated_rules);
+    Search quick(quick_rules);
+    const SearchResult r =
+        stated.choose(stated_rules.side_to_move(), move_number, level, 0, Method::stated);
+    const SearchResult q = quick.choose(quick_rules.side_to_move(), move_number, level, 0);
+    EXPECT_EQ(q.best, r.best) << "seed " << seed << " level " << level;
+    EXPECT_EQ(q.score, r.score) << "seed " << seed << " level " << level;
+    if (r.score == score_mate || r.score == score_mated) {
+      EXPECT_EQ(q.mate_move, r.mate_move) << "seed " << seed;
+    }
+    EXPECT_EQ(quick_rules.cells(), stated_rules.cells()) << "seed " << seed;
+  }
+}
+
 }  // namespace
 }  // namespace zugwelt
