@@ -60,11 +60,6 @@ constexpr std::array<std::array<std::int8_t, 64>, 64> line_direction = [] {
   return table;
 }();
 
-// The number 0-63 of a board square.
-constexpr int square_number(int s) {
-  return (s / 10 - 2) * 8 + s % 10 - 1;
-}
-
 // Development points by piece byte, from white's view.
 constexpr std::array<std::int8_t, 256> development_by_byte = [] {
   std::array<std::int8_t, 256> table{};
@@ -124,10 +119,13 @@ Byte AttackerTable::take() {
   return value;
 }
 
-int exchange_gain(int value, AttackerTable attackers, AttackerTable defenders) {
+namespace {
+
+template <typename Table>
+int exchange(int value, Table attackers, Table defenders) {
   // Side 0 takes first (the attackers), then the two alternate; every take counts, also one
   // that finds nothing.
-  std::array<AttackerTable*, 2> sides = {&attackers, &defenders};
+  std::array<Table*, 2> sides = {&attackers, &defenders};
   int takes = 0;
   int side = 0;
   int last = 0;
@@ -161,6 +159,16 @@ int exchange_gain(int value, AttackerTable attackers, AttackerTable defenders) {
     if (last == 0) return std::max(gain, 0);
     c = p;
   }
+}
+
+}  // namespace
+
+int exchange_gain(int value, AttackerTable attackers, AttackerTable defenders) {
+  return exchange(value, attackers, defenders);
+}
+
+int exchange_gain(int value, Takes attackers, Takes defenders) {
+  return exchange(value, attackers, defenders);
 }
 
 template <bool Fill>
@@ -248,14 +256,12 @@ void Evaluation::add_pin(int square, int direction) {
 void Evaluation::find_pins() {
   clear_pins();
   const auto& cells = rules_.cells();
-  // The pieces in square order, and the line pieces of each side, which alone can pin.
-  piece_count_ = 0;
+  // The line pieces of each side, which alone can pin.
   std::array<std::array<Byte, 16>, 2> line_pieces{};
   std::array<int, 2> line_piece_count{};
   for (const Byte s : board_squares) {
     const Byte piece = cells[s];
     if (piece == empty) continue;
-    pieces_[static_cast<std::size_t>(piece_count_++)] = s;
     const Byte kind = kind_of(piece);
     if (kind >= bishop && kind <= queen) {
       const auto side = static_cast<std::size_t>(side_index(colour_of(piece)));
@@ -274,7 +280,7 @@ void Evaluation::find_pins() {
     if (kind_of(royal_piece) != (is_king ? king : queen)) continue;
     const Byte colour = colour_of(royal_piece);
     // Only the lines on which a fitting piece of the other side stands can hold a pin.
-    unsigned lines = 0;
+    unsigned pin_lines = 0;
     const auto enemy = static_cast<std::size_t>(1 - side_index(colour));
     const auto& from_lines = line_direction[static_cast<std::size_t>(square_number(from))];
     for (int i = 0; i < line_piece_count[enemy]; ++i) {
@@ -282,11 +288,11 @@ void Evaluation::find_pins() {
       const int d = from_lines[static_cast<std::size_t>(square_number(q))];
       if (d < 0) continue;
       const Byte kind = kind_of(cells[q]);
-      if (kind == queen || (kind == bishop) == (d < 4)) lines |= 1u << d;
+      if (kind == queen || (kind == bishop) == (d < 4)) pin_lines |= 1u << d;
     }
     int controlled = -1;  // the queen's side controls its square: not known yet
     for (int d = 0; d < 8; ++d) {
-      if (!(lines & (1u << d))) continue;
+      if (!(pin_lines & (1u << d))) continue;
       const int offset = direction_offsets[static_cast<std::size_t>(d)];
       int t = from;
       int remembered = 0;
@@ -367,112 +373,198 @@ Evaluation::Result Evaluation::run_by_squares(Byte mover, Square target) {
   return r;
 }
 
-// The index (0-15) of each direction offset in the direction table, by offset + 21.
-constexpr std::array<int, 43> direction_index = [] {
-  std::array<int, 43> table{};
-  for (int d = 0; d < 16; ++d)
-    table[static_cast<std::size_t>(direction_offsets[static_cast<std::size_t>(d)] + 21)] = d;
-  return table;
-}();
+namespace {
 
-// The key of an arrival at s = q + k e, seen from s in direction -e at distance k.
-constexpr int arrival_key(int e, int distance) {
-  return direction_index[static_cast<std::size_t>(-e + 21)] * 8 + distance;
+int count(Set squares) {
+  return std::popcount(squares);
 }
 
-void Evaluation::arrive(int s, int side, Byte stored_kind, Byte value, int key) {
-  Byte& count = arrival_count_[static_cast<std::size_t>(s)];
-  if (count == max_arrivals) return;  // cannot happen: fewer pieces bear on one square
-  arrivals_[static_cast<std::size_t>(s)][count++] =
-      static_cast<std::uint32_t>(key) << 24 | static_cast<std::uint32_t>(side) << 16 |
-      static_cast<std::uint32_t>(stored_kind) << 8 | value;
-  arrived_sides_[static_cast<std::size_t>(s)] |= static_cast<Byte>(1 << side);
+// On x86-64 the casting of rays also comes in a version for processors with a population count
+// instruction, chosen when the program starts; elsewhere the compiler's own count serves.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZUGWELT_COUNTING [[gnu::target_clones("popcnt", "default")]]
+#else
+#define ZUGWELT_COUNTING
+#endif
+
+}  // namespace
+
+void Evaluation::Bearing::add(Byte kind, Set squares) {
+  at_least[2][kind] |= at_least[1][kind] & squares;
+  at_least[1][kind] |= at_least[0][kind] & squares;
+  at_least[0][kind] |= squares;
 }
 
-// Every piece adds one for its side for each square it counts at; what bears on an occupied
-// square is also kept there as an arrival.
-void Evaluation::cast_rays(Sums& sums) {
+void Evaluation::find_pins_by_sets() {
+  clear_pins();
+  pinned_ = 0;
   const auto& cells = rules_.cells();
-  for (int i = 0; i < piece_count_; ++i) {
-    const int q = pieces_[static_cast<std::size_t>(i)];
-    const Byte piece = cells[static_cast<std::size_t>(q)];
-    const Byte colour = colour_of(piece);
-    const int side = side_index(colour);
-    const Byte kind = kind_of(piece);
-    const auto value = static_cast<Byte>(doubled_value[kind]);
-    int reached = 0;
-    const auto reach = [&](int t, Byte stored_kind, int key) {
-      ++reached;
-      if (cells[static_cast<std::size_t>(t)] != empty) arrive(t, side, stored_kind, value, key);
-    };
-    if (kind == knight) {
-      if (pin_count_[static_cast<std::size_t>(q)] != 0) continue;
-      for (int d = 8; d < 16; ++d) {
-        const int e = direction_offsets[static_cast<std::size_t>(d)];
-        if (cells[static_cast<std::size_t>(q + e)] != off_board)
-          reach(q + e, knight, arrival_key(e, 1));
-      }
-    } else if (kind == pawn || kind == king) {
-      // White pawns capture along +9 and +11, black ones along -11 and -9.
-      const int first = kind == king ? 0 : (colour == white ? 0 : 2);
-      const int count = kind == king ? 8 : 2;
-      for (int d = first; d < first + count; ++d) {
-        const int e = direction_offsets[static_cast<std::size_t>(d)];
-        if (cells[static_cast<std::size_t>(q + e)] == off_board || excluded(q, e)) continue;
-        reach(q + e, kind, arrival_key(e, 1));
-      }
-    } else {
-      const int first = kind == rook ? 4 : 0;
-      const int last = kind == bishop ? 4 : 8;
-      for (int d = first; d < last; ++d) {
-        const int e = direction_offsets[static_cast<std::size_t>(d)];
-        if (excluded(q, e)) continue;  // the walk along it gives nothing
-        const bool diagonal = d < 4;
-        Byte stored = kind;
-        int t = q;
-        for (int distance = 1;; ++distance) {
-          t += e;
-          const Byte there = cells[static_cast<std::size_t>(t)];
-          if (there == off_board) break;
-          reach(t, stored, arrival_key(e, distance));
-          if (there == empty) continue;
-          // The piece on t now stands between the farther squares and this one.
-          if (colour_of(there) != colour) break;
-          const Byte between = kind_of(there);
-          if (between == queen || (between == bishop && diagonal) ||
-              (between == rook && !diagonal)) {
-            if (between == queen) stored = queen;
-            continue;
+  const Set occupied = rules_.occupied();
+  const RoyalSquares& royal = rules_.royal();
+  const std::array<Square, 4> royals = {royal.king[0], royal.king[1], royal.queen[0],
+                                        royal.queen[1]};
+  for (std::size_t r = 0; r < royals.size(); ++r) {
+    const int from = royals[r];
+    if (from == 0) continue;
+    const Byte royal_piece = cells[static_cast<std::size_t>(from)];
+    const bool is_king = r < 2;
+    if (kind_of(royal_piece) != (is_king ? king : queen)) continue;
+    const Byte colour = colour_of(royal_piece);
+    const Byte enemy = other(colour);
+    const Set own = rules_.pieces(colour);
+    const Set enemy_queens = rules_.pieces(enemy, queen);
+    const std::array<Set, 2> fitting = {rules_.pieces(enemy, bishop) | enemy_queens,
+                                        rules_.pieces(enemy, rook) | enemy_queens};
+    const int n = square_number(from);
+    int controlled = -1;  // the queen's side controls its square: not known yet
+    for (int d = 0; d < 8; ++d) {
+      const Set ray = lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
+      // Only a line with a fitting piece of the other side on it can hold a pin.
+      if (!(ray & fitting[d < 4 ? 0 : 1])) continue;
+      const int first = nearest(d, ray & occupied);
+      if (!(own & bit(first))) continue;
+      const Set behind =
+          lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(first)] & occupied;
+      if (behind == 0) continue;
+      const int second = nearest(d, behind);
+      if (own & bit(second)) continue;
+      const Byte kind = kind_of(cells[square_at(second)]);
+      bool pins = (kind == bishop && d < 4) || (kind == rook && d >= 4);
+      if (kind == queen) {
+        if (is_king) {
+          pins = true;
+        } else {
+          if (controlled < 0) {
+            std::array<AttackerTable, 2> tables{};
+            count_walk<false>(from, tables);
+            const auto own_side = static_cast<std::size_t>(side_index(colour));
+            controlled = tables[own_side].count - tables[1 - own_side].count - 1 < 0 ? 0 : 1;
           }
-          // A pawn or king between: only the square right behind it.
-          const bool last_step = (between == pawn && diagonal && (e > 0) == (colour == white)) ||
-                                 (between == king && excluded(t, e));
-          if (last_step) {
-            t += e;
-            if (cells[static_cast<std::size_t>(t)] != off_board)
-              reach(t, stored, arrival_key(e, distance + 1));
-          }
-          break;
+          pins = controlled == 0;
         }
       }
+      if (pins) {
+        add_pin(square_at(first), direction_offsets[static_cast<std::size_t>(d)]);
+        pinned_ |= bit(first);
+      }
     }
-    sums.positional += colour == white ? reached : -reached;
   }
+}
+
+// The squares every piece counts at, from the piece's side: along a line it passes the pieces
+// of its own side that count there too (bishops and queens on a diagonal, rooks and queens on a
+// file or rank), reaches the first other piece, and one square beyond it if that piece is its
+// own pawn capturing along the line or its own king pinned across it.
+ZUGWELT_COUNTING int Evaluation::cast(std::array<Bearing, 2>& bearing) const {
+  const auto& cells = rules_.cells();
+  const Set occupied = rules_.occupied();
+  int control = 0;
+  for (int side = 0; side < 2; ++side) {
+    const Byte colour = side == 0 ? white : black;
+    Bearing& b = bearing[static_cast<std::size_t>(side)];
+    int reached = 0;
+    const auto reach = [&](Byte kind, Set squares) {
+      b.add(kind, squares);
+      reached += count(squares);
+    };
+
+    const Set pawns = rules_.pieces(colour, pawn);
+    const Set free_pawns = pawns & ~pinned_;
+    if (colour == white) {
+      reach(pawn, (free_pawns & ~file_a) << 7);
+      reach(pawn, (free_pawns & ~file_h) << 9);
+    } else {
+      reach(pawn, (free_pawns & ~file_a) >> 9);
+      reach(pawn, (free_pawns & ~file_h) >> 7);
+    }
+    for (Set p = pawns & pinned_; p != 0; p &= p - 1) {
+      const int n = std::countr_zero(p);
+      const int first = colour == white ? 0 : 2;
+      for (int d = first; d < first + 2; ++d)
+        if (!excluded(square_at(n), direction_offsets[static_cast<std::size_t>(d)]))
+          reach(pawn, lines.step[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)]);
+    }
+
+    for (Set k = rules_.pieces(colour, knight) & ~pinned_; k != 0; k &= k - 1)
+      reach(knight, lines.knight[static_cast<std::size_t>(std::countr_zero(k))]);
+
+    for (Set k = rules_.pieces(colour, king); k != 0; k &= k - 1) {
+      const int n = std::countr_zero(k);
+      Set squares = lines.king[static_cast<std::size_t>(n)];
+      if (pinned_ & bit(n)) {
+        squares = 0;
+        for (int d = 0; d < 8; ++d)
+          if (!excluded(square_at(n), direction_offsets[static_cast<std::size_t>(d)]))
+            squares |= lines.step[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
+      }
+      reach(king, squares);
+    }
+
+    const Set own = rules_.pieces(colour);
+    const Set queens = rules_.pieces(colour, queen);
+    const std::array<Set, 2> blocking = {occupied & ~(rules_.pieces(colour, bishop) | queens),
+                                         occupied & ~(rules_.pieces(colour, rook) | queens)};
+    const Set lines_pieces = rules_.pieces(colour, bishop) | rules_.pieces(colour, rook) | queens;
+    for (Set l = lines_pieces; l != 0; l &= l - 1) {
+      const int n = std::countr_zero(l);
+      const int q = square_at(n);
+      const Byte kind = kind_of(cells[static_cast<std::size_t>(q)]);
+      const int first = kind == rook ? 4 : 0;
+      const int last = kind == bishop ? 4 : 8;
+      const bool pinned = (pinned_ & bit(n)) != 0;
+      for (int d = first; d < last; ++d) {
+        const int e = direction_offsets[static_cast<std::size_t>(d)];
+        if (pinned && excluded(q, e)) continue;  // the walk along it gives nothing
+        const Set ray = lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
+        Set squares = ray;
+        const Set stops = ray & blocking[d < 4 ? 0 : 1];
+        if (stops != 0) {
+          const int at = nearest(d, stops);
+          squares = ray & ~lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
+          if (own & bit(at)) {
+            const Byte between = kind_of(cells[square_at(at)]);
+            if ((between == pawn && d < 4 && (e > 0) == (colour == white)) ||
+                (between == king && excluded(square_at(at), e)))
+              squares |= lines.step[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
+          }
+        }
+        // Behind a queen of its own side a bishop or rook counts under the queen's kind.
+        const Set queens_passed = squares & queens;
+        if (kind != queen && queens_passed != 0) {
+          const Set behind =
+              squares & lines.ray[static_cast<std::size_t>(d)]
+                                 [static_cast<std::size_t>(nearest(d, queens_passed))];
+          reach(queen, behind);
+          b.mixed |= behind;
+          squares &= ~behind;
+        }
+        reach(kind, squares);
+      }
+    }
+    for (int kind = pawn; kind <= king; ++kind)
+      b.any |= b.at_least[0][static_cast<std::size_t>(kind)];
+    control += side == 0 ? reached : -reached;
+  }
+  return control;
 }
 
 Evaluation::Result Evaluation::run(Byte mover, Square target) {
-  find_pins();
+  find_pins_by_sets();
   Result r;
   const auto& cells = rules_.cells();
-  for (int i = 0; i < piece_count_; ++i) {
-    arrival_count_[pieces_[static_cast<std::size_t>(i)]] = 0;
-    arrived_sides_[pieces_[static_cast<std::size_t>(i)]] = 0;
+  std::array<Bearing, 2> bearing{};
+  r.sums.positional = cast(bearing);
+  // Where a kind has three pieces, or a bishop or rook counts under the queen's kind, the
+  // order in which the walk meets them matters: those squares are walked.
+  Set walked = 0;
+  for (const Bearing& b : bearing) {
+    walked |= b.mixed;
+    for (const Set three : b.at_least[2]) walked |= three;
   }
-  cast_rays(r.sums);
   en_prise_squares_ = 0;
-  std::array<AttackerTable, 2> tables{};
-  for (int i = 0; i < piece_count_; ++i) {
-    const int s = pieces_[static_cast<std::size_t>(i)];
+  for (Set o = rules_.occupied(); o != 0; o &= o - 1) {
+    const int n = std::countr_zero(o);
+    const int s = square_at(n);
     const Byte piece = cells[static_cast<std::size_t>(s)];
     const Byte colour = colour_of(piece);
     const int sign = colour == white ? 1 : -1;
@@ -480,32 +572,35 @@ Evaluation::Result Evaluation::run(Byte mover, Square target) {
     int value = doubled_value[kind_of(piece)];
     const auto owner = static_cast<std::size_t>(side_index(colour));
     int gain = 0;
-    // Nothing of the other side bears on s: no capture there, no gain.
-    if (arrived_sides_[static_cast<std::size_t>(s)] & (1 << (1 - owner))) {
-      // Store what bears on s in the order the walk from s would meet it.
-      auto& list = arrivals_[static_cast<std::size_t>(s)];
-      const int n = arrival_count_[static_cast<std::size_t>(s)];
-      for (int k = 1; k < n; ++k) {
-        const std::uint32_t a = list[static_cast<std::size_t>(k)];
-        int j = k - 1;
-        for (; j >= 0 && list[static_cast<std::size_t>(j)] > a; --j)
-          list[static_cast<std::size_t>(j + 1)] = list[static_cast<std::size_t>(j)];
-        list[static_cast<std::size_t>(j + 1)] = a;
-      }
-      tables[0].clear();
-      tables[1].clear();
-      for (int k = 0; k < n; ++k) {
-        const std::uint32_t a = list[static_cast<std::size_t>(k)];
-        tables[a >> 16 & 0xFF].store(static_cast<Byte>(a >> 8), static_cast<Byte>(a));
-      }
+    // Nothing of the other side bears on s: no capture there, no gain; nothing of the owner's:
+    // the first capture wins the piece.
+    if (!(bearing[1 - owner].any & bit(n))) {
+      gain = 0;
+    } else if (!(bearing[owner].any & bit(n))) {
+      gain = value;
+    } else if (walked & bit(n)) {
+      std::array<AttackerTable, 2> tables{};
+      count_walk<true>(s, tables);
       gain = exchange_gain(value, tables[1 - owner], tables[owner]);
+    } else {
+      std::array<Takes, 2> takes{};
+      for (std::size_t side = 0; side < 2; ++side) {
+        const auto& at_least = bearing[side].at_least;
+        for (Byte kind = pawn; kind <= king; ++kind) {
+          if (!(at_least[0][kind] & bit(n))) continue;
+          const auto value_of_kind = static_cast<Byte>(doubled_value[kind]);
+          takes[side].add(value_of_kind);
+          if (at_least[1][kind] & bit(n)) takes[side].add(value_of_kind);
+        }
+      }
+      gain = exchange_gain(value, takes[1 - owner], takes[owner]);
     }
     if (gain != 0) {
       --value;
       if (colour == mover) {
         if (gain >= r.own_threat) {
           r.own_threat = gain;
-          en_prise_squares_ |= std::uint64_t{1} << square_number(s);
+          en_prise_squares_ |= bit(n);
           if (s == target) r.en_prise = true;
         }
       } else if (gain >= r.threat1) {

@@ -40,10 +40,25 @@ class AttackerTable {
   std::uint16_t filled_ = 0;
 };
 
+// The values one side can capture with on a square, cheapest first, when no kind holds more
+// than two of them and all of one kind have the same value: then they leave an attacker table
+// in just this order.
+class Takes {
+ public:
+  void add(Byte value) { values_[static_cast<std::size_t>(size_++)] = value; }
+  Byte take() { return next_ < size_ ? values_[static_cast<std::size_t>(next_++)] : Byte{0}; }
+
+ private:
+  std::array<Byte, 12> values_{};
+  int size_ = 0;
+  int next_ = 0;
+};
+
 // The gain for the side other than the owner of a piece of doubled value V on a square, when
 // the two sides take turns capturing there (0: no capture pays). `attackers` are the other
 // side's, `defenders` the owner's.
 int exchange_gain(int value, AttackerTable attackers, AttackerTable defenders);
+int exchange_gain(int value, Takes attackers, Takes defenders);
 
 struct Sums {
   int positional = 0;  // P
@@ -90,10 +105,17 @@ class Evaluation {
 
  private:
   Byte score(Result r, Byte mover, const Sums& start) const;
-  // The rays of every piece: the squares it counts at, with the order of arrival that the
-  // counting walk from each square would give.
-  void cast_rays(Sums& sums);
-  void arrive(int s, int side, Byte stored_kind, Byte value, int key);
+  // What bears on the squares, for one side, as sets of squares: for each kind a piece is
+  // stored under, where at least one, two and three such pieces count.
+  struct Bearing {
+    std::array<std::array<std::uint64_t, 7>, 3> at_least{};
+    std::uint64_t any = 0;    // where at least one piece of the side counts
+    std::uint64_t mixed = 0;  // where a bishop or rook counts under the queen's kind
+    void add(Byte kind, std::uint64_t squares);
+  };
+  // Casts the rays of every piece; returns white's count of squares minus black's.
+  int cast(std::array<Bearing, 2>& bearing) const;
+  void find_pins_by_sets();
   bool excluded(int square, int direction) const {
     const int pins = pin_count_[static_cast<std::size_t>(square)];
     if (pins == 0) return false;
@@ -130,15 +152,7 @@ class Evaluation {
   std::array<Byte, board_cells> pin_count_{};
   std::array<int, board_cells> pin_direction_{};
 
-  // What bears on each occupied square, collected by cast_rays(): one word per arrival, the
-  // key (direction index from the square times 8, plus the distance) in the top byte so that
-  // sorting the words sorts by key, then the side, the kind it is stored under and the value.
-  static constexpr int max_arrivals = 32;
-  std::array<Byte, board_cells> arrival_count_{};
-  std::array<Byte, board_cells> arrived_sides_{};  // bit 0: a white piece bears on it, 1: black
-  std::array<std::array<std::uint32_t, max_arrivals>, board_cells> arrivals_{};
-  std::array<Byte, 64> pieces_{};  // the occupied squares, in increasing order
-  int piece_count_ = 0;
+  std::uint64_t pinned_ = 0;  // the pinned squares, as a set
 };
 
 }  // namespace zugwelt

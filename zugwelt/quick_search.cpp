@@ -7,10 +7,6 @@ namespace zugwelt {
 
 namespace {
 
-constexpr int square_number(int s) {
-  return (s / 10 - 2) * 8 + s % 10 - 1;
-}
-
 constexpr std::uint64_t mix(std::uint64_t h) {
   h ^= h >> 31;
   h *= 0x7FB5D329728EA185u;
@@ -49,12 +45,11 @@ QuickSearch::Key QuickSearch::position_key() const {
   const MoveRecord& last = rules_.last_move();
   const Square passant =
       (last.flags & first_move_flag) && kind_of(cells[last.to]) == pawn ? last.to : Square{0};
-  const std::uint64_t rest = static_cast<std::uint64_t>(royal.king[0]) |
-                             static_cast<std::uint64_t>(royal.king[1]) << 8 |
-                             static_cast<std::uint64_t>(royal.queen[0]) << 16 |
-                             static_cast<std::uint64_t>(royal.queen[1]) << 24 |
-                             static_cast<std::uint64_t>(passant) << 32 |
-                             static_cast<std::uint64_t>(rules_.side_to_move()) << 40;
+  const std::uint64_t rest =
+      static_cast<std::uint64_t>(royal.king[0]) | static_cast<std::uint64_t>(royal.king[1]) << 8 |
+      static_cast<std::uint64_t>(royal.queen[0]) << 16 |
+      static_cast<std::uint64_t>(royal.queen[1]) << 24 | static_cast<std::uint64_t>(passant) << 32 |
+      static_cast<std::uint64_t>(rules_.side_to_move()) << 40;
   std::uint64_t a = mix(rest ^ 0x9E3779B97F4A7C15u);
   std::uint64_t b = mix(rest + 0xD1B54A32D192ED03u);
   for (std::size_t rank = 0; rank < 8; ++rank) {
@@ -172,12 +167,9 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
 
   entry.check = key.check;
   entry.remaining = remaining;
-  entry.low = static_cast<std::int8_t>(best >= beta || (best > alpha && best < beta) || !legal
-                                           ? best
-                                           : mated);
-  entry.high = static_cast<std::int8_t>(best <= alpha && legal ? best
-                                        : best >= beta       ? 127
-                                                             : best);
+  entry.low = static_cast<std::int8_t>(
+      best >= beta || (best > alpha && best < beta) || !legal ? best : mated);
+  entry.high = static_cast<std::int8_t>(best <= alpha && legal ? best : best >= beta ? 127 : best);
   entry.from = best_from;
   entry.to = best_to;
   return best;

@@ -18,21 +18,6 @@ constexpr bool last_rank(int s) {
   return s >= 91 || s < 29;
 }
 
-// Does the first piece met at `distance` along line direction `d` (0-7) attack the start?
-bool line_attacker_fits(int d, int distance, Byte piece) {
-  const Byte kind = kind_of(piece);
-  if (kind == queen) return true;
-  if (kind == king) return distance == 1;
-  if (d < 4) {  // diagonals +9, +11, -11, -9
-    if (kind == bishop) return true;
-    // A black pawn above the square, a white pawn below it.
-    if (kind == pawn && distance == 1)
-      return (colour_of(piece) == black) == (direction_offsets[d] > 0);
-    return false;
-  }
-  return kind == rook;
-}
-
 }  // namespace
 
 Rules::Rules() : area_(record_area_size) {
@@ -49,6 +34,7 @@ void Rules::set_up() {
     cells_[square_of(file, 7)] = pawn | black;
     cells_[square_of(file, 8)] = static_cast<Byte>(back | black);
   }
+  rebuild_boards();
   royal_.king = {e1, e8};
   royal_.queen = {d1, d8};
   side_to_move_ = white;
@@ -125,6 +111,7 @@ bool Rules::set_up(std::string_view fen) {
   }
   if (royal.king[0] == 0 || royal.king[1] == 0) return false;
   cells_ = cells;
+  rebuild_boards();
   royal_ = royal;
   side_to_move_ = side == "b" ? black : white;
   in_check_ = false;
@@ -139,25 +126,41 @@ bool Rules::set_up(std::string_view fen) {
   return true;
 }
 
-bool Rules::attacked(int s, Byte c) const {
-  for (int d = 0; d < 8; ++d) {
-    const int offset = direction_offsets[static_cast<std::size_t>(d)];
-    int t = s;
-    for (int distance = 1;; ++distance) {
-      t += offset;
-      const Byte piece = cells_[static_cast<std::size_t>(t)];
-      if (piece == empty) continue;
-      // The first piece decides: one of colour c (looked through or not) hides whatever of
-      // the other side stands behind it.
-      if (piece != off_board && colour_of(piece) != c && line_attacker_fits(d, distance, piece))
-        return true;
-      break;
-    }
+void Rules::rebuild_boards() {
+  boards_ = {};
+  colours_ = {};
+  for (int n = 0; n < 64; ++n) {
+    const Byte piece = cells_[square_at(n)];
+    const std::uint64_t bit = std::uint64_t{1} << n;
+    boards_[static_cast<std::size_t>(board_index(piece))] |= bit;
+    colours_[colour_slot(piece)] |= bit;
   }
-  for (int d = 8; d < 16; ++d) {
-    const Byte piece =
-        cells_[static_cast<std::size_t>(s + direction_offsets[static_cast<std::size_t>(d)])];
-    if (piece != off_board && kind_of(piece) == knight && colour_of(piece) != c) return true;
+}
+
+bool Rules::attacked(int s, Byte c) const {
+  const Byte enemy = other(c);
+  const int n = square_number(s);
+  const auto at = static_cast<std::size_t>(n);
+  if (lines.knight[at] & pieces(enemy, knight)) return true;
+  if (lines.king[at] & pieces(enemy, king)) return true;
+  // A black pawn above the square, a white pawn below it.
+  const int first_pawn_line = enemy == black ? 0 : 2;
+  const Set pawn_squares = lines.step[static_cast<std::size_t>(first_pawn_line)][at] |
+                           lines.step[static_cast<std::size_t>(first_pawn_line + 1)][at];
+  if (pawn_squares & pieces(enemy, pawn)) return true;
+  // Along a line the first piece decides: one of colour c (looked through or not) hides
+  // whatever of the other side stands behind it.
+  const Set queens = pieces(enemy, queen);
+  const Set occupied = colours_[0] | colours_[1];
+  const std::array<Set, 2> fitting = {pieces(enemy, bishop) | queens, pieces(enemy, rook) | queens};
+  for (int group = 0; group < 2; ++group) {
+    const Set attackers = fitting[static_cast<std::size_t>(group)];
+    if (!((group == 0 ? lines.diagonals : lines.straights)[at] & attackers)) continue;
+    for (int d = 4 * group; d < 4 * group + 4; ++d) {
+      const Set ray = lines.ray[static_cast<std::size_t>(d)][at];
+      if (!(ray & attackers)) continue;
+      if (attackers & bit(nearest(d, ray & occupied))) return true;
+    }
   }
   return false;
 }
@@ -298,8 +301,8 @@ void Rules::make_one(const MoveRecord& r) {
     royal_.king[side] = r.to;
     if (r.flags & companion_flag) piece |= castled_bit;
   }
-  cells_[r.to] = static_cast<Byte>(piece | moved_bit);
-  cells_[r.from] = empty;
+  put(r.to, static_cast<Byte>(piece | moved_bit));
+  put(r.from, empty);
   if (kind_of(r.flags) == queen)
     royal_.queen[static_cast<std::size_t>(side_index(colour_of(r.flags)))] = 0;
 }
@@ -310,8 +313,8 @@ void Rules::take_back_one(const MoveRecord& r) {
   if (r.flags & promotion_flag) piece = static_cast<Byte>((piece & ~kind_mask) | pawn);
   if (kind_of(piece) == king && (r.flags & companion_flag))
     piece &= static_cast<Byte>(~castled_bit);
-  cells_[r.from] = piece;
-  cells_[r.to] = static_cast<Byte>(r.flags & ~flag_bits);
+  put(r.from, piece);
+  put(r.to, static_cast<Byte>(r.flags & ~flag_bits));
 }
 
 RoyalSquares Rules::make(RecordIndex i) {

@@ -4,6 +4,7 @@
 // the player's move. No screen code lives here.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,84 @@ constexpr int rank_of(Square s) {
   return s / 10 - 1;
 }  // 1..8
 
+// Board squares as bits 0-63 (a1, b1, ... h8) for the evaluation's sets of squares, both ways
+// by table (cells off the board have number 0).
+inline constexpr std::array<std::uint8_t, board_cells> square_numbers = [] {
+  std::array<std::uint8_t, board_cells> numbers{};
+  for (int n = 0; n < 64; ++n)
+    numbers[static_cast<std::size_t>(21 + 10 * (n / 8) + n % 8)] = static_cast<std::uint8_t>(n);
+  return numbers;
+}();
+inline constexpr std::array<Square, 64> squares_by_number = [] {
+  std::array<Square, 64> squares{};
+  for (int n = 0; n < 64; ++n)
+    squares[static_cast<std::size_t>(n)] = static_cast<Square>(21 + 10 * (n / 8) + n % 8);
+  return squares;
+}();
+constexpr int square_number(int s) {
+  return square_numbers[static_cast<std::size_t>(s)];
+}
+constexpr Square square_at(int n) {
+  return squares_by_number[static_cast<std::size_t>(n)];
+}
+// Sets of board squares, bit n for square number n.
+using Set = std::uint64_t;
+
+constexpr Set bit(int n) {
+  return Set{1} << n;
+}
+
+// For each line direction (in the order of the direction table) and board square, the squares
+// along the direction to the border, and the single next square (none at the border); the
+// squares of all four diagonal and all four straight rays; the knight's and king's squares.
+struct Lines {
+  std::array<std::array<Set, 64>, 8> ray{};
+  std::array<std::array<Set, 64>, 8> step{};
+  std::array<Set, 64> diagonals{};
+  std::array<Set, 64> straights{};
+  std::array<Set, 64> knight{};
+  std::array<Set, 64> king{};
+};
+
+inline constexpr Lines lines = [] {
+  Lines l{};
+  const auto on_board = [](int t) { return t > 20 && t < 99 && t % 10 != 0 && t % 10 != 9; };
+  for (int n = 0; n < 64; ++n) {
+    const auto at = static_cast<std::size_t>(n);
+    const int s = square_at(n);
+    for (int d = 0; d < 8; ++d) {
+      const auto dir = static_cast<std::size_t>(d);
+      const int e = direction_offsets[dir];
+      if (on_board(s + e)) {
+        l.step[dir][at] = bit(square_number(s + e));
+        l.king[at] |= bit(square_number(s + e));
+      }
+      for (int t = s + e; on_board(t); t += e) l.ray[dir][at] |= bit(square_number(t));
+      (d < 4 ? l.diagonals : l.straights)[at] |= l.ray[dir][at];
+    }
+    for (int d = 8; d < 16; ++d) {
+      const int t = s + direction_offsets[static_cast<std::size_t>(d)];
+      if (on_board(t)) l.knight[at] |= bit(square_number(t));
+    }
+  }
+  return l;
+}();
+
+inline constexpr Set file_a = 0x0101010101010101u;
+inline constexpr Set file_h = 0x8080808080808080u;
+
+// The square of the first of `squares` met along line direction d from a square whose ray
+// holds them (the offset's sign tells from which end).
+inline int nearest(int d, Set squares) {
+  return direction_offsets[static_cast<std::size_t>(d)] > 0 ? std::countr_zero(squares)
+                                                            : 63 - std::countl_zero(squares);
+}
+
+// The set of squares that holds the pieces of one piece byte's colour and kind.
+constexpr int board_index(Byte piece) {
+  return (piece >> 4 & 8) | (piece & kind_mask);
+}
+
 struct MoveRecord {
   RecordIndex link = 0;  // next record of the list, 0 at the end
   Square from = 0;
@@ -107,10 +186,19 @@ class Rules {
   bool set_up(std::string_view fen);
 
   Byte cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
-  void set_cell(int index, Byte value) { cells_[static_cast<std::size_t>(index)] = value; }
+  void set_cell(int index, Byte value) { put(index, value); }
   const std::array<Byte, board_cells>& cells() const { return cells_; }
   const RoyalSquares& royal() const { return royal_; }
   void set_royal(const RoyalSquares& r) { royal_ = r; }
+
+  // The squares of the pieces of a colour and kind, of a colour, and of all pieces.
+  std::uint64_t pieces(Byte colour, Byte kind) const {
+    return boards_[static_cast<std::size_t>(board_index(static_cast<Byte>(colour | kind)))];
+  }
+  std::uint64_t pieces(Byte colour) const {
+    return colours_[static_cast<std::size_t>(side_index(colour))];
+  }
+  std::uint64_t occupied() const { return colours_[0] | colours_[1]; }
 
   Byte side_to_move() const { return side_to_move_; }
   void set_side_to_move(Byte colour) { side_to_move_ = colour; }
@@ -157,9 +245,26 @@ class Rules {
   void generate_pawn(Builder& b, Square s, Byte piece);
   void generate_castling(Builder& b, Square s, Byte piece);
   void make_one(const MoveRecord& r);
+  // Writes a cell of the board and keeps the sets of squares with it.
+  void put(int s, Byte piece) {
+    const Byte old = cells_[static_cast<std::size_t>(s)];
+    const std::uint64_t bit = std::uint64_t{1} << square_number(s);
+    boards_[static_cast<std::size_t>(board_index(old))] ^= bit;
+    boards_[static_cast<std::size_t>(board_index(piece))] ^= bit;
+    colours_[colour_slot(old)] ^= bit;
+    colours_[colour_slot(piece)] ^= bit;
+    cells_[static_cast<std::size_t>(s)] = piece;
+  }
+  // 0 white, 1 black, 2 for an empty cell (a set nobody reads).
+  static std::size_t colour_slot(Byte piece) {
+    return piece == empty ? 2 : static_cast<std::size_t>(side_index(colour_of(piece)));
+  }
+  void rebuild_boards();
   void take_back_one(const MoveRecord& r);
 
   std::array<Byte, board_cells> cells_{};
+  std::array<std::uint64_t, 16> boards_{};  // by board_index(); entry 0 collects empty cells
+  std::array<std::uint64_t, 3> colours_{};
   RoyalSquares royal_;
   Byte side_to_move_ = white;
   bool in_check_ = false;

@@ -62,7 +62,7 @@ class Search {
     RecordIndex current = 0;  // the head of the ply's list, later the move being searched
     RecordIndex free = 1;     // the record area position where the next ply's list starts
   };
-  bool search(int p);  // true: ply p is refuted
+  bool search(int p);     // true: ply p is refuted
   bool choose_quickly();  // false: a mate, which the stated search must settle
   void order(MoveList& list, Byte mover);
   Byte evaluate(RecordIndex i, Byte mover);
