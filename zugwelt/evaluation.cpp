@@ -389,12 +389,6 @@ int count(Set squares) {
 
 }  // namespace
 
-void Evaluation::Bearing::add(Byte kind, Set squares) {
-  at_least[2][kind] |= at_least[1][kind] & squares;
-  at_least[1][kind] |= at_least[0][kind] & squares;
-  at_least[0][kind] |= squares;
-}
-
 void Evaluation::find_pins_by_sets() {
   clear_pins();
   pinned_ = 0;
@@ -451,20 +445,69 @@ void Evaluation::find_pins_by_sets() {
   }
 }
 
+template <Byte Kind>
+ZUGWELT_COUNTING int Evaluation::cast_lines(Byte colour, Bearing& b) const {
+  constexpr int first = Kind == rook ? 4 : 0;
+  constexpr int last = Kind == bishop ? 4 : 8;
+  const Set occupied = rules_.occupied();
+  const Set queens = rules_.pieces(colour, queen);
+  const std::array<Set, 2> blocking = {occupied & ~(rules_.pieces(colour, bishop) | queens),
+                                       occupied & ~(rules_.pieces(colour, rook) | queens)};
+  const Set own_pawns = rules_.pieces(colour, pawn);
+  const Set own_king = rules_.pieces(colour, king);
+  Counted counted = b.kinds[Kind];
+  int reached = 0;
+  for (Set l = rules_.pieces(colour, Kind); l != 0; l &= l - 1) {
+    const int n = std::countr_zero(l);
+    const bool pinned = (pinned_ & bit(n)) != 0;
+    for (int d = first; d < last; ++d) {
+      const int e = direction_offsets[static_cast<std::size_t>(d)];
+      if (pinned && excluded(square_at(n), e)) continue;  // the walk along it gives nothing
+      const Set ray = lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
+      Set squares = ray;
+      const Set stops = ray & blocking[d < 4 ? 0 : 1];
+      if (stops != 0) {
+        const int at = nearest(d, stops);
+        squares = ray & ~lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
+        // One square beyond its own pawn capturing along the line, or its own king pinned
+        // across it.
+        const bool beyond = (d < 4 && (e > 0) == (colour == white) && (own_pawns & bit(at))) ||
+                            ((own_king & bit(at)) && excluded(square_at(at), e));
+        if (beyond)
+          squares |= lines.step[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
+      }
+      reached += count(squares);
+      // Behind a queen of its own side a bishop or rook counts under the queen's kind.
+      if constexpr (Kind != queen) {
+        const Set queens_passed = squares & queens;
+        if (queens_passed != 0) {
+          const Set behind =
+              squares & lines.ray[static_cast<std::size_t>(d)]
+                                 [static_cast<std::size_t>(nearest(d, queens_passed))];
+          b.kinds[queen].add(behind);
+          b.mixed |= behind;
+          squares &= ~behind;
+        }
+      }
+      counted.add(squares);
+    }
+  }
+  b.kinds[Kind] = counted;
+  return reached;
+}
+
 // The squares every piece counts at, from the piece's side: along a line it passes the pieces
 // of its own side that count there too (bishops and queens on a diagonal, rooks and queens on a
 // file or rank), reaches the first other piece, and one square beyond it if that piece is its
 // own pawn capturing along the line or its own king pinned across it.
 ZUGWELT_COUNTING int Evaluation::cast(std::array<Bearing, 2>& bearing) const {
-  const auto& cells = rules_.cells();
-  const Set occupied = rules_.occupied();
   int control = 0;
   for (int side = 0; side < 2; ++side) {
     const Byte colour = side == 0 ? white : black;
     Bearing& b = bearing[static_cast<std::size_t>(side)];
     int reached = 0;
     const auto reach = [&](Byte kind, Set squares) {
-      b.add(kind, squares);
+      b.kinds[kind].add(squares);
       reached += count(squares);
     };
 
@@ -500,55 +543,15 @@ ZUGWELT_COUNTING int Evaluation::cast(std::array<Bearing, 2>& bearing) const {
       reach(king, squares);
     }
 
-    const Set own = rules_.pieces(colour);
-    const Set queens = rules_.pieces(colour, queen);
-    const std::array<Set, 2> blocking = {occupied & ~(rules_.pieces(colour, bishop) | queens),
-                                         occupied & ~(rules_.pieces(colour, rook) | queens)};
-    const Set lines_pieces = rules_.pieces(colour, bishop) | rules_.pieces(colour, rook) | queens;
-    for (Set l = lines_pieces; l != 0; l &= l - 1) {
-      const int n = std::countr_zero(l);
-      const int q = square_at(n);
-      const Byte kind = kind_of(cells[static_cast<std::size_t>(q)]);
-      const int first = kind == rook ? 4 : 0;
-      const int last = kind == bishop ? 4 : 8;
-      const bool pinned = (pinned_ & bit(n)) != 0;
-      for (int d = first; d < last; ++d) {
-        const int e = direction_offsets[static_cast<std::size_t>(d)];
-        if (pinned && excluded(q, e)) continue;  // the walk along it gives nothing
-        const Set ray = lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
-        Set squares = ray;
-        const Set stops = ray & blocking[d < 4 ? 0 : 1];
-        if (stops != 0) {
-          const int at = nearest(d, stops);
-          squares = ray & ~lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
-          if (own & bit(at)) {
-            const Byte between = kind_of(cells[square_at(at)]);
-            if ((between == pawn && d < 4 && (e > 0) == (colour == white)) ||
-                (between == king && excluded(square_at(at), e)))
-              squares |= lines.step[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
-          }
-        }
-        // Behind a queen of its own side a bishop or rook counts under the queen's kind.
-        const Set queens_passed = squares & queens;
-        if (kind != queen && queens_passed != 0) {
-          const Set behind =
-              squares & lines.ray[static_cast<std::size_t>(d)]
-                                 [static_cast<std::size_t>(nearest(d, queens_passed))];
-          reach(queen, behind);
-          b.mixed |= behind;
-          squares &= ~behind;
-        }
-        reach(kind, squares);
-      }
-    }
-    for (int kind = pawn; kind <= king; ++kind)
-      b.any |= b.at_least[0][static_cast<std::size_t>(kind)];
+    reached +=
+        cast_lines<bishop>(colour, b) + cast_lines<rook>(colour, b) + cast_lines<queen>(colour, b);
+    for (const Counted& c : b.kinds) b.any |= c.one;
     control += side == 0 ? reached : -reached;
   }
   return control;
 }
 
-Evaluation::Result Evaluation::run(Byte mover, Square target) {
+ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
   find_pins_by_sets();
   Result r;
   const auto& cells = rules_.cells();
@@ -559,25 +562,28 @@ Evaluation::Result Evaluation::run(Byte mover, Square target) {
   Set walked = 0;
   for (const Bearing& b : bearing) {
     walked |= b.mixed;
-    for (const Set three : b.at_least[2]) walked |= three;
+    for (const Counted& c : b.kinds) walked |= c.three;
   }
+  // Development of every piece, and the material before the exchanges lower it.
+  for (Set o = rules_.occupied(); o != 0; o &= o - 1)
+    r.sums.positional += development_by_byte[cells[square_at(std::countr_zero(o))]];
+  for (Byte kind = pawn; kind <= king; ++kind)
+    r.sums.material += doubled_value[kind] *
+                       (count(rules_.pieces(white, kind)) - count(rules_.pieces(black, kind)));
+  // The exchange on every piece the other side bears on, in square order.
   en_prise_squares_ = 0;
-  for (Set o = rules_.occupied(); o != 0; o &= o - 1) {
+  const Set targets =
+      (rules_.pieces(white) & bearing[1].any) | (rules_.pieces(black) & bearing[0].any);
+  for (Set o = targets; o != 0; o &= o - 1) {
     const int n = std::countr_zero(o);
     const int s = square_at(n);
     const Byte piece = cells[static_cast<std::size_t>(s)];
     const Byte colour = colour_of(piece);
-    const int sign = colour == white ? 1 : -1;
-    r.sums.positional += development_by_byte[piece];
-    int value = doubled_value[kind_of(piece)];
+    const int value = doubled_value[kind_of(piece)];
     const auto owner = static_cast<std::size_t>(side_index(colour));
-    int gain = 0;
-    // Nothing of the other side bears on s: no capture there, no gain; nothing of the owner's:
-    // the first capture wins the piece.
-    if (!(bearing[1 - owner].any & bit(n))) {
-      gain = 0;
-    } else if (!(bearing[owner].any & bit(n))) {
-      gain = value;
+    int gain;
+    if (!(bearing[owner].any & bit(n))) {
+      gain = value;  // nothing of the owner's bears on it: the first capture wins the piece
     } else if (walked & bit(n)) {
       std::array<AttackerTable, 2> tables{};
       count_walk<true>(s, tables);
@@ -585,32 +591,29 @@ Evaluation::Result Evaluation::run(Byte mover, Square target) {
     } else {
       std::array<Takes, 2> takes{};
       for (std::size_t side = 0; side < 2; ++side) {
-        const auto& at_least = bearing[side].at_least;
+        const auto& kinds = bearing[side].kinds;
         for (Byte kind = pawn; kind <= king; ++kind) {
-          if (!(at_least[0][kind] & bit(n))) continue;
           const auto value_of_kind = static_cast<Byte>(doubled_value[kind]);
-          takes[side].add(value_of_kind);
-          if (at_least[1][kind] & bit(n)) takes[side].add(value_of_kind);
+          if (kinds[kind].one & bit(n)) takes[side].add(value_of_kind);
+          if (kinds[kind].two & bit(n)) takes[side].add(value_of_kind);
         }
       }
       gain = exchange_gain(value, takes[1 - owner], takes[owner]);
     }
-    if (gain != 0) {
-      --value;
-      if (colour == mover) {
-        if (gain >= r.own_threat) {
-          r.own_threat = gain;
-          en_prise_squares_ |= bit(n);
-          if (s == target) r.en_prise = true;
-        }
-      } else if (gain >= r.threat1) {
-        r.threat2 = r.threat1;
-        r.threat1 = gain;
-      } else if (gain >= r.threat2) {
-        r.threat2 = gain;
+    if (gain == 0) continue;
+    r.sums.material -= colour == white ? 1 : -1;
+    if (colour == mover) {
+      if (gain >= r.own_threat) {
+        r.own_threat = gain;
+        en_prise_squares_ |= bit(n);
+        if (s == target) r.en_prise = true;
       }
+    } else if (gain >= r.threat1) {
+      r.threat2 = r.threat1;
+      r.threat1 = gain;
+    } else if (gain >= r.threat2) {
+      r.threat2 = gain;
     }
-    r.sums.material += sign * value;
   }
   return r;
 }

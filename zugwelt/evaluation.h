@@ -105,16 +105,28 @@ class Evaluation {
 
  private:
   Byte score(Result r, Byte mover, const Sums& start) const;
-  // What bears on the squares, for one side, as sets of squares: for each kind a piece is
-  // stored under, where at least one, two and three such pieces count.
+  // Where at least one, two and three pieces count, as sets of squares.
+  struct Counted {
+    std::uint64_t one = 0, two = 0, three = 0;
+    void add(std::uint64_t squares) {
+      three |= two & squares;
+      two |= one & squares;
+      one |= squares;
+    }
+  };
+  // What bears on the squares, for one side: for each kind a piece is stored under, where such
+  // pieces count.
   struct Bearing {
-    std::array<std::array<std::uint64_t, 7>, 3> at_least{};
+    std::array<Counted, 7> kinds{};
     std::uint64_t any = 0;    // where at least one piece of the side counts
     std::uint64_t mixed = 0;  // where a bishop or rook counts under the queen's kind
-    void add(Byte kind, std::uint64_t squares);
   };
   // Casts the rays of every piece; returns white's count of squares minus black's.
   int cast(std::array<Bearing, 2>& bearing) const;
+  // The squares a line piece of `colour` on square number n counts at along direction d; those
+  // behind a queen of its own are also added to `behind_queen`.
+  template <Byte Kind>
+  int cast_lines(Byte colour, Bearing& b) const;
   void find_pins_by_sets();
   bool excluded(int square, int direction) const {
     const int pins = pin_count_[static_cast<std::size_t>(square)];
