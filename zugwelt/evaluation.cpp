@@ -460,6 +460,7 @@ ZUGWELT_COUNTING int Evaluation::cast_lines(Byte colour, Bearing& b) const {
   for (Set l = rules_.pieces(colour, Kind); l != 0; l &= l - 1) {
     const int n = std::countr_zero(l);
     const bool pinned = (pinned_ & bit(n)) != 0;
+    Set all = 0;  // the piece's squares along all its lines, which never overlap
     for (int d = first; d < last; ++d) {
       const int e = direction_offsets[static_cast<std::size_t>(d)];
       if (pinned && excluded(square_at(n), e)) continue;  // the walk along it gives nothing
@@ -476,7 +477,6 @@ ZUGWELT_COUNTING int Evaluation::cast_lines(Byte colour, Bearing& b) const {
         if (beyond)
           squares |= lines.step[static_cast<std::size_t>(d)][static_cast<std::size_t>(at)];
       }
-      reached += count(squares);
       // Behind a queen of its own side a bishop or rook counts under the queen's kind.
       if constexpr (Kind != queen) {
         const Set queens_passed = squares & queens;
@@ -486,11 +486,14 @@ ZUGWELT_COUNTING int Evaluation::cast_lines(Byte colour, Bearing& b) const {
                                  [static_cast<std::size_t>(nearest(d, queens_passed))];
           b.kinds[queen].add(behind);
           b.mixed |= behind;
+          reached += count(behind);
           squares &= ~behind;
         }
       }
-      counted.add(squares);
+      all |= squares;
     }
+    counted.add(all);
+    reached += count(all);
   }
   b.kinds[Kind] = counted;
   return reached;
@@ -592,11 +595,11 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
       std::array<Takes, 2> takes{};
       for (std::size_t side = 0; side < 2; ++side) {
         const auto& kinds = bearing[side].kinds;
-        for (Byte kind = pawn; kind <= king; ++kind) {
-          const auto value_of_kind = static_cast<Byte>(doubled_value[kind]);
-          if (kinds[kind].one & bit(n)) takes[side].add(value_of_kind);
-          if (kinds[kind].two & bit(n)) takes[side].add(value_of_kind);
-        }
+        unsigned counts = 0;
+        for (unsigned kind = pawn; kind <= king; ++kind)
+          counts |= static_cast<unsigned>(((kinds[kind].one >> n) & 1) + ((kinds[kind].two >> n) & 1))
+                    << (2 * kind);
+        takes[side] = Takes(counts);
       }
       gain = exchange_gain(value, takes[1 - owner], takes[owner]);
     }

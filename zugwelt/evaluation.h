@@ -4,6 +4,7 @@
 // score byte.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -42,16 +43,20 @@ class AttackerTable {
 
 // The values one side can capture with on a square, cheapest first, when no kind holds more
 // than two of them and all of one kind have the same value: then they leave an attacker table
-// in just this order.
+// in just this order. Two bits for each kind pawn to king (bits 2 x kind) hold how many.
 class Takes {
  public:
-  void add(Byte value) { values_[static_cast<std::size_t>(size_++)] = value; }
-  Byte take() { return next_ < size_ ? values_[static_cast<std::size_t>(next_++)] : Byte{0}; }
+  Takes() = default;
+  explicit Takes(unsigned counts) : counts_(counts) {}
+  Byte take() {
+    if (counts_ == 0) return 0;
+    const int kind = std::countr_zero(counts_) / 2;
+    counts_ -= 1u << (2 * kind);
+    return static_cast<Byte>(doubled_value[static_cast<std::size_t>(kind)]);
+  }
 
  private:
-  std::array<Byte, 12> values_{};
-  int size_ = 0;
-  int next_ = 0;
+  unsigned counts_ = 0;
 };
 
 // The gain for the side other than the owner of a piece of doubled value V on a square, when
