@@ -193,10 +193,10 @@ void Rules::append_pair(Builder& b, const MoveRecord& first, const MoveRecord& s
 MoveList Rules::generate(RecordIndex start) {
   in_check_ = in_check(side_to_move_);
   Builder b{0, 0, start};
-  for (int s = first_square; s <= last_square; ++s) {
-    const Byte piece = cells_[static_cast<std::size_t>(s)];
-    if (piece == empty || piece == off_board || colour_of(piece) != side_to_move_) continue;
-    generate_piece(b, static_cast<Square>(s), piece);
+  // The pieces of the side to move in increasing square order.
+  for (Set own = pieces(side_to_move_); own != 0; own &= own - 1) {
+    const Square s = square_at(std::countr_zero(own));
+    generate_piece(b, s, cells_[s]);
   }
   return {b.head, b.next};
 }
