@@ -410,10 +410,13 @@ void Evaluation::find_pins_by_sets() {
     const std::array<Set, 2> fitting = {rules_.pieces(enemy, bishop) | enemy_queens,
                                         rules_.pieces(enemy, rook) | enemy_queens};
     const int n = square_number(from);
+    // Only a line with a fitting piece of the other side on it can hold a pin.
+    const bool diagonal_pinners = (lines.diagonals[static_cast<std::size_t>(n)] & fitting[0]) != 0;
+    const bool straight_pinners = (lines.straights[static_cast<std::size_t>(n)] & fitting[1]) != 0;
+    if (!diagonal_pinners && !straight_pinners) continue;
     int controlled = -1;  // the queen's side controls its square: not known yet
-    for (int d = 0; d < 8; ++d) {
+    for (int d = diagonal_pinners ? 0 : 4; d < (straight_pinners ? 8 : 4); ++d) {
       const Set ray = lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
-      // Only a line with a fitting piece of the other side on it can hold a pin.
       if (!(ray & fitting[d < 4 ? 0 : 1])) continue;
       const int first = nearest(d, ray & occupied);
       if (!(own & bit(first))) continue;
