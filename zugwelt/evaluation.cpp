@@ -387,6 +387,46 @@ int count(Set squares) {
 #define ZUGWELT_COUNTING
 #endif
 
+// The squares along one line through square number n (given by `line`, which leaves n out)
+// up to and including the first of `stops` either way: the difference of the stops and the
+// piece, taken forwards and with the ranks reversed (this needs a line with one square a rank).
+Set line_reach(int n, Set line, Set stops) {
+  Set forward = stops & line;
+  Set reverse = __builtin_bswap64(forward);
+  forward -= bit(n);
+  reverse -= __builtin_bswap64(bit(n));
+  forward ^= __builtin_bswap64(reverse);
+  return forward & line;
+}
+
+// Along a rank: for each file and each set of stops on the rank, the squares reached.
+constexpr std::array<std::array<std::uint8_t, 256>, 8> rank_reach = [] {
+  std::array<std::array<std::uint8_t, 256>, 8> table{};
+  for (int file = 0; file < 8; ++file) {
+    for (int stops = 0; stops < 256; ++stops) {
+      int reached = 0;
+      for (int f = file + 1; f < 8; ++f) {
+        reached |= 1 << f;
+        if (stops & (1 << f)) break;
+      }
+      for (int f = file - 1; f >= 0; --f) {
+        reached |= 1 << f;
+        if (stops & (1 << f)) break;
+      }
+      table[static_cast<std::size_t>(file)][static_cast<std::size_t>(stops)] =
+          static_cast<std::uint8_t>(reached);
+    }
+  }
+  return table;
+}();
+
+Set rank_squares(int n, Set stops) {
+  const int shift = n & ~7;
+  return Set{rank_reach[static_cast<std::size_t>(n & 7)]
+                       [static_cast<std::size_t>((stops >> shift) & 0xFF)]}
+         << shift;
+}
+
 }  // namespace
 
 void Evaluation::find_pins_by_sets() {
@@ -462,8 +502,36 @@ ZUGWELT_COUNTING int Evaluation::cast_lines(Byte colour, Bearing& b) const {
   int reached = 0;
   for (Set l = rules_.pieces(colour, Kind); l != 0; l &= l - 1) {
     const int n = std::countr_zero(l);
+    const auto at_n = static_cast<std::size_t>(n);
     const bool pinned = (pinned_ & bit(n)) != 0;
     Set all = 0;  // the piece's squares along all its lines, which never overlap
+    // All lines at once, when the piece is not pinned, passes no queen of its own and meets no
+    // pinned king of its own; one square beyond its own pawns that capture along the line.
+    if constexpr (Kind != rook) {
+      all |= line_reach(n, lines.ray[0][at_n] | lines.ray[3][at_n], blocking[0]) |
+             line_reach(n, lines.ray[1][at_n] | lines.ray[2][at_n], blocking[0]);
+    }
+    if constexpr (Kind != bishop) {
+      all |= line_reach(n, lines.ray[4][at_n] | lines.ray[5][at_n], blocking[1]) |
+             rank_squares(n, blocking[1]);
+    }
+    const Set passed_queens = Kind == queen ? Set{0} : all & queens;
+    if (!pinned && passed_queens == 0 && !(all & own_king & pinned_)) {
+      if constexpr (Kind != rook) {
+        const Set capturing = all & own_pawns;
+        if (colour == white) {
+          all |= ((capturing & lines.ray[0][at_n] & ~file_a) << 7) |
+                 ((capturing & lines.ray[1][at_n] & ~file_h) << 9);
+        } else {
+          all |= ((capturing & lines.ray[2][at_n] & ~file_a) >> 9) |
+                 ((capturing & lines.ray[3][at_n] & ~file_h) >> 7);
+        }
+      }
+      counted.add(all);
+      reached += count(all);
+      continue;
+    }
+    all = 0;
     for (int d = first; d < last; ++d) {
       const int e = direction_offsets[static_cast<std::size_t>(d)];
       if (pinned && excluded(square_at(n), e)) continue;  // the walk along it gives nothing
@@ -600,8 +668,9 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
         const auto& kinds = bearing[side].kinds;
         unsigned counts = 0;
         for (unsigned kind = pawn; kind <= king; ++kind)
-          counts |= static_cast<unsigned>(((kinds[kind].one >> n) & 1) + ((kinds[kind].two >> n) & 1))
-                    << (2 * kind);
+          counts |=
+              static_cast<unsigned>(((kinds[kind].one >> n) & 1) + ((kinds[kind].two >> n) & 1))
+              << (2 * kind);
         takes[side] = Takes(counts);
       }
       gain = exchange_gain(value, takes[1 - owner], takes[owner]);
