@@ -16,7 +16,6 @@ constexpr std::uint64_t mix(std::uint64_t h) {
 }
 
 // Ordering classes, highest first.
-constexpr int table_move_key = 1 << 30;
 constexpr int capture_key = 1 << 26;
 constexpr int killer_key = 1 << 25;
 
@@ -61,16 +60,19 @@ QuickSearch::Key QuickSearch::position_key() const {
   return {a, b};
 }
 
-int QuickSearch::order_key(const MoveRecord& r, int p, Square tt_from, Square tt_to) const {
-  if (r.from == tt_from && r.to == tt_to) return table_move_key;
-  const Byte mover_kind = kind_of(rules_.cell(r.from));
+int QuickSearch::capture_order(const MoveRecord& r) const {
   const Byte victim = kind_of(r.flags);
+  const bool promotion = (r.flags & promotion_flag) != 0;
+  if (victim == empty && !promotion && !(r.flags & companion_flag)) return 0;
+  const Byte mover_kind = kind_of(rules_.cell(r.from));
   const bool passant = (r.flags & companion_flag) && mover_kind == pawn;
-  if (victim != empty || passant || (r.flags & promotion_flag)) {
-    const int gained = doubled_value[passant ? Byte{pawn} : victim] +
-                       ((r.flags & promotion_flag) ? doubled_value[queen] : 0);
-    return capture_key + gained * 64 - doubled_value[mover_kind];
-  }
+  if (victim == empty && !promotion && !passant) return 0;  // castling
+  const int gained =
+      doubled_value[passant ? Byte{pawn} : victim] + (promotion ? doubled_value[queen] : 0);
+  return capture_key + gained * 64 - doubled_value[mover_kind];
+}
+
+int QuickSearch::quiet_order(const MoveRecord& r, int p) const {
   const auto& killers = killers_[static_cast<std::size_t>(p)];
   for (std::size_t k = 0; k < 2; ++k)
     if (killers[k][0] == r.from && killers[k][1] == r.to) return killer_key - static_cast<int>(k);
@@ -96,29 +98,60 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
 
   const MoveList list = rules_.generate(free);
   const bool in_check = rules_.side_in_check();
-  std::array<RecordIndex, 256> moves;
-  std::array<int, 256> keys;
-  int n = 0;
-  for (RecordIndex i = list.head; i != 0 && n < 256; i = rules_.record(i).link) {
-    moves[static_cast<std::size_t>(n)] = i;
-    keys[static_cast<std::size_t>(n)] = order_key(rules_.record(i), p, tt_from, tt_to);
-    ++n;
+  // The moves in the order they are tried: the table's move, captures and promotions by the
+  // value won, then the other moves, which are only scored (killers, history) once no capture
+  // has cut the position off.
+  std::array<RecordIndex, 256> captures, quiet;
+  std::array<int, 256> capture_keys, quiet_keys;
+  int capture_count = 0, quiet_count = 0;
+  RecordIndex table_move = 0;
+  for (RecordIndex i = list.head; i != 0; i = rules_.record(i).link) {
+    const MoveRecord& r = rules_.record(i);
+    if (r.from == tt_from && r.to == tt_to && table_move == 0) {
+      table_move = i;
+    } else if (const int order = capture_order(r); order != 0) {
+      if (capture_count == 256) continue;
+      captures[static_cast<std::size_t>(capture_count)] = i;
+      capture_keys[static_cast<std::size_t>(capture_count++)] = order;
+    } else if (quiet_count < 256) {
+      quiet[static_cast<std::size_t>(quiet_count++)] = i;
+    }
   }
+  int stage = table_move != 0 ? 0 : 1;
+  int next_capture = 0, next_quiet = 0;
+  // Takes the most promising move of `moves` from `next` on to `next` and returns it.
+  const auto pick = [](std::array<RecordIndex, 256>& moves, std::array<int, 256>& keys, int& next,
+                       int count) {
+    int at = next;
+    for (int j = next + 1; j < count; ++j)
+      if (keys[static_cast<std::size_t>(j)] > keys[static_cast<std::size_t>(at)]) at = j;
+    std::swap(moves[static_cast<std::size_t>(next)], moves[static_cast<std::size_t>(at)]);
+    std::swap(keys[static_cast<std::size_t>(next)], keys[static_cast<std::size_t>(at)]);
+    return moves[static_cast<std::size_t>(next++)];
+  };
+  const auto next_move = [&]() -> RecordIndex {
+    if (stage == 0) {
+      stage = 1;
+      return table_move;
+    }
+    if (stage == 1) {
+      if (next_capture < capture_count)
+        return pick(captures, capture_keys, next_capture, capture_count);
+      stage = 2;
+      for (int j = 0; j < quiet_count; ++j)
+        quiet_keys[static_cast<std::size_t>(j)] =
+            quiet_order(rules_.record(quiet[static_cast<std::size_t>(j)]), p);
+    }
+    if (next_quiet < quiet_count) return pick(quiet, quiet_keys, next_quiet, quiet_count);
+    return 0;
+  };
 
   const bool deeper_plies = p < depth_ && p + 1 < max_plies;
   const bool last_ply = p == depth_ && p + 1 < max_plies;
   int best = lowest;
   Square best_from = 0, best_to = 0;
   bool legal = false;
-  for (int k = 0; k < n; ++k) {
-    // The most promising of the moves not yet tried.
-    int at = k;
-    for (int j = k + 1; j < n; ++j)
-      if (keys[static_cast<std::size_t>(j)] > keys[static_cast<std::size_t>(at)]) at = j;
-    std::swap(moves[static_cast<std::size_t>(k)], moves[static_cast<std::size_t>(at)]);
-    std::swap(keys[static_cast<std::size_t>(k)], keys[static_cast<std::size_t>(at)]);
-    const RecordIndex m = moves[static_cast<std::size_t>(k)];
-
+  for (RecordIndex m = next_move(); m != 0; m = next_move()) {
     const RoyalSquares before = rules_.make(m);
     ++positions_;
     if (rules_.in_check(mover)) {

@@ -53,7 +53,10 @@ class QuickSearch {
     std::uint64_t check;
   };
   Key position_key() const;
-  int order_key(const MoveRecord& r, int p, Square hint_from, Square hint_to) const;
+  // Ordering keys: captures and promotions by the value won (0 for other moves), and the other
+  // moves by killers and history.
+  int capture_order(const MoveRecord& r) const;
+  int quiet_order(const MoveRecord& r, int p) const;
 
   Rules& rules_;
   Evaluation& evaluation_;
