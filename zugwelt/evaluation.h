@@ -157,7 +157,7 @@ class Evaluation {
     Result result;
     std::uint64_t en_prise_squares = 0;
   };
-  static constexpr std::size_t known_positions = 1u << 15;
+  static constexpr std::size_t known_positions = 1u << 12;
   std::vector<Known> known_;
   std::vector<std::uint64_t> known_hashes_;  // a small first test before the whole key
   std::uint64_t en_prise_squares_ = 0;       // of the last run()

@@ -65,7 +65,7 @@ class QuickSearch {
   int depth_ = 1;
   long positions_ = 0;
 
-  static constexpr int table_bits = 17;
+  static constexpr int table_bits = 15;
   std::vector<Entry> table_;
   std::array<std::array<std::array<Square, 2>, 2>, max_plies + 2> killers_{};
   std::vector<std::int32_t> history_;  // by from and to square
