@@ -96,26 +96,40 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
     tt_to = entry.to;
   }
 
-  const MoveList list = rules_.generate(free);
-  const bool in_check = rules_.side_in_check();
+  const bool in_check = rules_.in_check(mover);
   // The moves in the order they are tried: the table's move, captures and promotions by the
   // value won, then the other moves, which are only scored (killers, history) once no capture
-  // has cut the position off.
+  // has cut the position off. Without a move from the table the captures are generated alone
+  // first, and the other moves only when they are needed.
   std::array<RecordIndex, 256> captures, quiet;
   std::array<int, 256> capture_keys, quiet_keys;
   int capture_count = 0, quiet_count = 0;
   RecordIndex table_move = 0;
-  for (RecordIndex i = list.head; i != 0; i = rules_.record(i).link) {
-    const MoveRecord& r = rules_.record(i);
-    if (r.from == tt_from && r.to == tt_to && table_move == 0) {
-      table_move = i;
-    } else if (const int order = capture_order(r); order != 0) {
-      if (capture_count == 256) continue;
-      captures[static_cast<std::size_t>(capture_count)] = i;
-      capture_keys[static_cast<std::size_t>(capture_count++)] = order;
-    } else if (quiet_count < 256) {
-      quiet[static_cast<std::size_t>(quiet_count++)] = i;
+  RecordIndex children = free;  // where the next ply's lists start
+  const auto add_capture = [&](RecordIndex i, int order) {
+    if (capture_count == 256) return;
+    captures[static_cast<std::size_t>(capture_count)] = i;
+    capture_keys[static_cast<std::size_t>(capture_count++)] = order;
+  };
+  const bool staged = tt_from == 0;
+  if (staged) {
+    const MoveList list = rules_.generate_captures(free);
+    for (RecordIndex i = list.head; i != 0; i = rules_.record(i).link)
+      add_capture(i, capture_order(rules_.record(i)));
+    children = list.end;
+  } else {
+    const MoveList list = rules_.generate(free);
+    for (RecordIndex i = list.head; i != 0; i = rules_.record(i).link) {
+      const MoveRecord& r = rules_.record(i);
+      if (r.from == tt_from && r.to == tt_to && table_move == 0) {
+        table_move = i;
+      } else if (const int order = capture_order(r); order != 0) {
+        add_capture(i, order);
+      } else if (quiet_count < 256) {
+        quiet[static_cast<std::size_t>(quiet_count++)] = i;
+      }
     }
+    children = list.end;
   }
   int stage = table_move != 0 ? 0 : 1;
   int next_capture = 0, next_quiet = 0;
@@ -138,6 +152,14 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
       if (next_capture < capture_count)
         return pick(captures, capture_keys, next_capture, capture_count);
       stage = 2;
+      if (staged) {
+        // The other moves, behind the captures in the record area.
+        const MoveList list = rules_.generate(children);
+        for (RecordIndex i = list.head; i != 0; i = rules_.record(i).link)
+          if (capture_order(rules_.record(i)) == 0 && quiet_count < 256)
+            quiet[static_cast<std::size_t>(quiet_count++)] = i;
+        children = list.end;
+      }
       for (int j = 0; j < quiet_count; ++j)
         quiet_keys[static_cast<std::size_t>(j)] =
             quiet_order(rules_.record(quiet[static_cast<std::size_t>(j)]), p);
@@ -167,10 +189,10 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
       // After the first move, first only whether a move is better than the best so far.
       const int floor = std::max(alpha, best);
       if (best != lowest && floor + 1 < beta) {
-        v = -value(p + 1, -(floor + 1), -floor, list.end);
-        if (v > floor && v < beta) v = -value(p + 1, -beta, -floor, list.end);
+        v = -value(p + 1, -(floor + 1), -floor, children);
+        if (v > floor && v < beta) v = -value(p + 1, -beta, -floor, children);
       } else {
-        v = -value(p + 1, -beta, -floor, list.end);
+        v = -value(p + 1, -beta, -floor, children);
       }
       rules_.set_side_to_move(mover);
     } else {

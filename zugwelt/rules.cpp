@@ -204,7 +204,7 @@ MoveList Rules::generate(RecordIndex start) {
 void Rules::generate_piece(Builder& b, Square s, Byte piece) {
   const Byte kind = kind_of(piece);
   if (kind == pawn) {
-    generate_pawn(b, s, piece);
+    generate_pawn<false>(b, s, piece);
     return;
   }
   const Byte colour = colour_of(piece);
@@ -225,6 +225,41 @@ void Rules::generate_piece(Builder& b, Square s, Byte piece) {
   if (kind == king) generate_castling(b, s, piece);
 }
 
+MoveList Rules::generate_captures(RecordIndex start) {
+  Builder b{0, 0, start};
+  const Set enemy = pieces(other(side_to_move_));
+  const Set occupied_squares = occupied();
+  for (Set own = pieces(side_to_move_); own != 0; own &= own - 1) {
+    const int n = std::countr_zero(own);
+    const auto at = static_cast<std::size_t>(n);
+    const Square s = square_at(n);
+    const Byte piece = cells_[s];
+    const Byte kind = kind_of(piece);
+    const Byte unmoved = (piece & moved_bit) ? 0 : first_move_flag;
+    const auto capture = [&](int t) {
+      const Square target = square_at(t);
+      append(b, s, target, static_cast<Byte>(cells_[target] | unmoved));
+    };
+    if (kind == pawn) {
+      generate_pawn<true>(b, s, piece);
+    } else if (kind == knight || kind == king) {
+      for (Set t = (kind == knight ? lines.knight[at] : lines.king[at]) & enemy; t != 0; t &= t - 1)
+        capture(std::countr_zero(t));
+    } else {
+      const int first = kind == rook ? 4 : 0;
+      const int last = kind == bishop ? 4 : 8;
+      for (int d = first; d < last; ++d) {
+        const Set on_ray = lines.ray[static_cast<std::size_t>(d)][at] & occupied_squares;
+        if (on_ray == 0) continue;
+        const int met = nearest(d, on_ray);
+        if (enemy & bit(met)) capture(met);
+      }
+    }
+  }
+  return {b.head, b.next};
+}
+
+template <bool CapturesOnly>
 void Rules::generate_pawn(Builder& b, Square s, Byte piece) {
   const Byte colour = colour_of(piece);
   const Byte unmoved = (piece & moved_bit) ? 0 : first_move_flag;
@@ -233,10 +268,10 @@ void Rules::generate_pawn(Builder& b, Square s, Byte piece) {
 
   const int step = direction_offsets[static_cast<std::size_t>(first)];
   const int single = s + step;
-  if (cells_[static_cast<std::size_t>(single)] == empty) {
+  if (cells_[static_cast<std::size_t>(single)] == empty && (!CapturesOnly || last_rank(single))) {
     append(b, s, static_cast<Square>(single), static_cast<Byte>(promotion(single) | unmoved));
     const int twice = single + step;
-    if (unmoved && cells_[static_cast<std::size_t>(twice)] == empty)
+    if (!CapturesOnly && unmoved && cells_[static_cast<std::size_t>(twice)] == empty)
       append(b, s, static_cast<Square>(twice), unmoved);
   }
   for (int d = first + 2; d < first + 4; ++d) {

@@ -213,6 +213,9 @@ class Rules {
   // Generates the pseudo-legal moves of the side to move into a list starting at record
   // `start`, after setting the in-check flag of the side to move.
   MoveList generate(RecordIndex start);
+  // Only the captures (en passant among them) and the promotions of the side to move, as the
+  // full generation makes them; the in-check flag is left alone.
+  MoveList generate_captures(RecordIndex start);
 
   // Is square s attacked by the side opposite to colour c?
   bool attacked(int s, Byte c) const;
@@ -242,6 +245,7 @@ class Rules {
   void append_pair(Builder& b, const MoveRecord& first, const MoveRecord& second);
   void link(Builder& b, RecordIndex i);
   void generate_piece(Builder& b, Square s, Byte piece);
+  template <bool CapturesOnly>
   void generate_pawn(Builder& b, Square s, Byte piece);
   void generate_castling(Builder& b, Square s, Byte piece);
   void make_one(const MoveRecord& r);
