@@ -1,6 +1,6 @@
-// The zugwelt search alone: a move of each level 1-6 from middle-game positions, and the
-// positions made per second; and one evaluation of each position, without the remembered
-// positions, which is what most positions of a search cost.
+// The zugwelt search alone: a move of each level 1-6 from middle-game positions, as the game
+// chooses it (the quick search) and by the literal search, step by step, with the positions made
+// per second; and one evaluation of each position, done afresh each time.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 6> middle_games = {
 };
 
 // Arguments: the level, then the position.
-void BM_ZugweltLevel(benchmark::State& state) {
+void run_level(benchmark::State& state, zugwelt::Method method) {
   const auto level = static_cast<int>(state.range(0));
   const auto position = middle_games[static_cast<std::size_t>(state.range(1))];
   zugwelt::Rules rules;
@@ -28,7 +28,7 @@ void BM_ZugweltLevel(benchmark::State& state) {
   long positions = 0;
   for (auto _ : state) {
     rules.set_up(position);
-    const auto result = search.choose(rules.side_to_move(), 10, level, 0);
+    const auto result = search.choose(rules.side_to_move(), 10, level, 0, method);
     benchmark::DoNotOptimize(result);
     positions += search.positions();
   }
@@ -38,7 +38,20 @@ void BM_ZugweltLevel(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kAvgIterations);
 }
 
+void BM_ZugweltLevel(benchmark::State& state) {
+  run_level(state, zugwelt::Method::quick);
+}
+
+void BM_ZugweltLevelLiteral(benchmark::State& state) {
+  run_level(state, zugwelt::Method::literal);
+}
+
 BENCHMARK(BM_ZugweltLevel)
+    ->ArgNames({"level", "position"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 6, 1), benchmark::CreateDenseRange(0, 5, 1)})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ZugweltLevelLiteral)
     ->ArgNames({"level", "position"})
     ->ArgsProduct({benchmark::CreateDenseRange(1, 6, 1), benchmark::CreateDenseRange(0, 5, 1)})
     ->Unit(benchmark::kMillisecond);

@@ -97,8 +97,8 @@ class Evaluation {
 
   // P and M of the position as it stands.
   Sums sums();
-  // The same score, found square by square with the counting walk, as the evaluation is
-  // stated; slower. The fast evaluation casts the rays from the pieces instead.
+  // The same score, found square by square with the counting walk, step by step;
+  // slower. The fast evaluation works with sets of squares instead.
   Byte evaluate_by_squares(Byte mover, Square target, const Sums& start);
 
   // Fills the tables for square s (white's, then black's); without `fill` only the counts.

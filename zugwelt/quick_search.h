@@ -1,10 +1,10 @@
 #pragma once
-// The values of the computer's candidate moves, found faster than by the stated search: the
+// The values of the computer's candidate moves, found faster than by the literal search: the
 // same tree (the plies up to the look-ahead level, the extra ply after a check, only legal
 // moves, the evaluation after the last ply, 255 for a mate and 128 for a stalemate), but
 // searched by alpha-beta with cheap move ordering, killer moves, a history of cutoffs and a
 // table of positions already searched. Alpha-beta gives a tree's value whatever the order of
-// its moves, so every candidate gets the value the stated search would give it; only the
+// its moves, so every candidate gets the value the literal search would give it; only the
 // positions made on the way differ.
 
 #include <array>

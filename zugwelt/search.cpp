@@ -105,8 +105,8 @@ bool Search::choose_quickly() {
   quick_.begin(depth_, start_, &progress_);
   MoveList list = rules_.generate(1);
   const bool inner = 1 < depth_ && 2 < max_plies;
-  // The ply-1 moves in the stated order, so that of two moves of equal value the same one is
-  // chosen.
+  // The ply-1 moves in the literal search's order, so that of two moves of equal value the same one
+  // is chosen.
   if (inner) order(list, mover);
   int best = QuickSearch::lowest;
   for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
@@ -140,7 +140,7 @@ bool Search::choose_quickly() {
     }
   }
   positions_ += quick_.positions();
-  // No legal move (a mate or a stalemate) or a mate found: as stated.
+  // No legal move (a mate or a stalemate) or a mate found: the literal search decides.
   if (best == QuickSearch::lowest) return false;
   bound_[1] = static_cast<Byte>(best + 128);
   return bound_[1] != score_mate && bound_[1] != score_mated;

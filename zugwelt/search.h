@@ -35,11 +35,11 @@ struct SearchResult {
   int mate_move = 0;        // the move number of the mate behind a score of 255 or 1
 };
 
-// How the values of the ply-1 moves are found: by the search exactly as stated, or by the
+// How the values of the ply-1 moves are found: by the literal search, step by step, or by the
 // quick search of the same tree, which gives the same values (and so the same move and
 // score) after far fewer positions. A quick search that finds a mate, for either side, hands
-// over to the stated search, whose mate move number depends on the order it meets the mates.
-enum class Method { stated, quick };
+// over to the literal search, whose mate move number depends on the order it meets the mates.
+enum class Method { literal, quick };
 
 class Search {
  public:
@@ -63,7 +63,7 @@ class Search {
     RecordIndex free = 1;     // the record area position where the next ply's list starts
   };
   bool search(int p);     // true: ply p is refuted
-  bool choose_quickly();  // false: a mate, which the stated search must settle
+  bool choose_quickly();  // false: a mate, which the literal search must settle
   void order(MoveList& list, Byte mover);
   Byte evaluate(RecordIndex i, Byte mover);
   void switch_side();

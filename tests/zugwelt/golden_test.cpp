@@ -1,7 +1,8 @@
-// The search's choices as recorded from the plain implementation: for every position and
-// level the chosen move, the root score, the mate move number and the number of positions
-// made. A faster search must reproduce every line, so that the computer plays exactly the
-// same game as before.
+// The literal search's choices as recorded from its first implementation: for every position
+// and level the chosen move, the root score, the mate move number and the number of positions
+// made. Every change must reproduce every line, and the quick search, which the game uses,
+// must choose the same move with the same score (and the same mate move number for a mate),
+// so that the computer plays exactly the same game.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -270,7 +271,7 @@ TEST(ZugweltGolden, EveryChoiceAsRecorded) {
       Rules copy = rules;
       Search search(rules);
       const SearchResult r =
-          search.choose(rules.side_to_move(), start.move_number, level, 0, Method::stated);
+          search.choose(rules.side_to_move(), start.move_number, level, 0, Method::literal);
       ASSERT_EQ(rules.cells(), cells) << "start " << n << " level " << level;
       ASSERT_EQ(rules.royal(), royal) << "start " << n << " level " << level;
       const MoveRecord& best = rules.record(r.best);
@@ -315,27 +316,27 @@ TEST(ZugweltGolden, EveryChoiceAsRecorded) {
   }
 }
 
-// The quick search against the stated one on positions of many random games, at the levels
+// The quick search against the literal one on positions of many random games, at the levels
 // that are quick enough to search both ways many times.
-TEST(ZugweltGolden, QuickSearchChoosesAsStatedInRandomGames) {
+TEST(ZugweltGolden, QuickSearchChoosesAsTheLiteralOneInRandomGames) {
   for (std::uint32_t seed = 100; seed < 400; ++seed) {
     const int plies = 6 + static_cast<int>(seed % 70);
     const int level = seed % 10 == 0 ? 5 : 2 + static_cast<int>(seed % 3);
-    Rules stated_rules;
-    play_random_game(stated_rules, seed, plies);
-    Rules quick_rules = stated_rules;
+    Rules literal_rules;
+    play_random_game(literal_rules, seed, plies);
+    Rules quick_rules = literal_rules;
     const int move_number = 4 + plies / 2;
-    Search stated(stated_rules);
+    Search literal(literal_rules);
     Search quick(quick_rules);
     const SearchResult r =
-        stated.choose(stated_rules.side_to_move(), move_number, level, 0, Method::stated);
+        literal.choose(literal_rules.side_to_move(), move_number, level, 0, Method::literal);
     const SearchResult q = quick.choose(quick_rules.side_to_move(), move_number, level, 0);
     EXPECT_EQ(q.best, r.best) << "seed " << seed << " level " << level;
     EXPECT_EQ(q.score, r.score) << "seed " << seed << " level " << level;
     if (r.score == score_mate || r.score == score_mated) {
       EXPECT_EQ(q.mate_move, r.mate_move) << "seed " << seed;
     }
-    EXPECT_EQ(quick_rules.cells(), stated_rules.cells()) << "seed " << seed;
+    EXPECT_EQ(quick_rules.cells(), literal_rules.cells()) << "seed " << seed;
   }
 }
 
