@@ -663,16 +663,15 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
       count_walk<true>(s, tables);
       gain = exchange_gain(value, tables[1 - owner], tables[owner]);
     } else {
-      std::array<Takes, 2> takes{};
-      for (std::size_t side = 0; side < 2; ++side) {
-        const auto& kinds = bearing[side].kinds;
-        unsigned counts = 0;
-        for (unsigned kind = pawn; kind <= king; ++kind)
-          counts |=
-              static_cast<unsigned>(((kinds[kind].one >> n) & 1) + ((kinds[kind].two >> n) & 1))
-              << (2 * kind);
-        takes[side] = Takes(counts);
-      }
+      // How many pieces of each kind bear on s, two bits a kind.
+      const auto counts = [n](const Bearing& b) {
+        const auto of = [&](Byte kind) {
+          const Counted& c = b.kinds[kind];
+          return static_cast<unsigned>(((c.one >> n) & 1) + ((c.two >> n) & 1)) << (2 * kind);
+        };
+        return of(pawn) | of(knight) | of(bishop) | of(rook) | of(queen) | of(king);
+      };
+      const std::array<Takes, 2> takes = {Takes(counts(bearing[0])), Takes(counts(bearing[1]))};
       gain = exchange_gain(value, takes[1 - owner], takes[owner]);
     }
     if (gain == 0) continue;
