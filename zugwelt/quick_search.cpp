@@ -18,6 +18,7 @@ constexpr std::uint64_t mix(std::uint64_t h) {
 // Ordering classes, highest first.
 constexpr int capture_key = 1 << 26;
 constexpr int killer_key = 1 << 25;
+constexpr int sorted_quiet_moves = 10;
 
 }  // namespace
 
@@ -164,7 +165,10 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
         quiet_keys[static_cast<std::size_t>(j)] =
             quiet_order(rules_.record(quiet[static_cast<std::size_t>(j)]), p);
     }
-    if (next_quiet < quiet_count) return pick(quiet, quiet_keys, next_quiet, quiet_count);
+    // Past the first few, the order of the other moves hardly decides a cutoff any more.
+    if (next_quiet < sorted_quiet_moves)
+      return next_quiet < quiet_count ? pick(quiet, quiet_keys, next_quiet, quiet_count) : 0;
+    if (next_quiet < quiet_count) return quiet[static_cast<std::size_t>(next_quiet++)];
     return 0;
   };
 
