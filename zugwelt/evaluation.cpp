@@ -253,6 +253,20 @@ void Evaluation::add_pin(int square, int direction) {
   pin_direction_[static_cast<std::size_t>(square)] = direction;
 }
 
+bool Evaluation::pins(Byte kind, int d, bool royal_is_king, int royal, int& controlled) const {
+  if ((kind == bishop && d < 4) || (kind == rook && d >= 4)) return true;
+  if (kind != queen) return false;
+  if (royal_is_king) return true;
+  // A queen pins to a queen only where the pinned side does not control its queen's square.
+  if (controlled < 0) {
+    std::array<AttackerTable, 2> tables{};
+    count_walk<false>(royal, tables);
+    const auto own = static_cast<std::size_t>(side_index(colour_of(rules_.cell(royal))));
+    controlled = tables[own].count - tables[1 - own].count - 1 < 0 ? 0 : 1;
+  }
+  return controlled == 0;
+}
+
 void Evaluation::find_pins() {
   clear_pins();
   const auto& cells = rules_.cells();
@@ -306,25 +320,8 @@ void Evaluation::find_pins() {
           remembered = t;
           continue;
         }
-        if (remembered != 0) {
-          const Byte kind = kind_of(piece);
-          const bool line_piece = (kind == bishop && d < 4) || (kind == rook && d >= 4);
-          bool pins = line_piece;
-          if (kind == queen) {
-            if (is_king) {
-              pins = true;
-            } else {
-              if (controlled < 0) {
-                std::array<AttackerTable, 2> tables{};
-                count_walk<false>(from, tables);
-                const auto own = static_cast<std::size_t>(side_index(colour));
-                controlled = tables[own].count - tables[1 - own].count - 1 < 0 ? 0 : 1;
-              }
-              pins = controlled == 0;
-            }
-          }
-          if (pins) add_pin(remembered, offset);
-        }
+        if (remembered != 0 && pins(kind_of(piece), d, is_king, from, controlled))
+          add_pin(remembered, offset);
         break;
       }
     }
@@ -465,22 +462,7 @@ void Evaluation::find_pins_by_sets() {
       if (behind == 0) continue;
       const int second = nearest(d, behind);
       if (own & bit(second)) continue;
-      const Byte kind = kind_of(cells[square_at(second)]);
-      bool pins = (kind == bishop && d < 4) || (kind == rook && d >= 4);
-      if (kind == queen) {
-        if (is_king) {
-          pins = true;
-        } else {
-          if (controlled < 0) {
-            std::array<AttackerTable, 2> tables{};
-            count_walk<false>(from, tables);
-            const auto own_side = static_cast<std::size_t>(side_index(colour));
-            controlled = tables[own_side].count - tables[1 - own_side].count - 1 < 0 ? 0 : 1;
-          }
-          pins = controlled == 0;
-        }
-      }
-      if (pins) {
+      if (pins(kind_of(cells[square_at(second)]), d, is_king, from, controlled)) {
         add_pin(square_at(first), direction_offsets[static_cast<std::size_t>(d)]);
         pinned_ |= bit(first);
       }

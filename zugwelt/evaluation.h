@@ -105,6 +105,10 @@ class Evaluation {
   template <bool Fill>
   void count_walk(int s, std::array<AttackerTable, 2>& tables) const;
   void find_pins();
+  // Does a piece of `kind` of the other side, met along line direction d behind one piece of
+  // the royal piece's own side, pin that piece? `controlled` caches the queen's square control
+  // (-1: not known yet).
+  bool pins(Byte kind, int d, bool royal_is_king, int royal, int& controlled) const;
   int pin_count(int s) const { return pin_count_[static_cast<std::size_t>(s)]; }
   int pin_direction(int s) const { return pin_direction_[static_cast<std::size_t>(s)]; }
 
