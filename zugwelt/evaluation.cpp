@@ -253,6 +253,35 @@ void Evaluation::add_pin(int square, int direction) {
   pin_direction_[static_cast<std::size_t>(square)] = direction;
 }
 
+bool Evaluation::Result::add_gain(int gain, bool movers_piece, bool on_target) {
+  if (movers_piece) {
+    if (gain < own_threat) return false;
+    own_threat = gain;
+    if (on_target) en_prise = true;
+    return true;
+  }
+  if (gain >= threat1) {
+    threat2 = threat1;
+    threat1 = gain;
+  } else if (gain >= threat2) {
+    threat2 = gain;
+  }
+  return false;
+}
+
+std::array<Evaluation::RoyalPiece, 4> Evaluation::royal_pieces() const {
+  const RoyalSquares& royal = rules_.royal();
+  const std::array<Square, 4> squares = {royal.king[0], royal.king[1], royal.queen[0],
+                                         royal.queen[1]};
+  std::array<RoyalPiece, 4> pieces{};
+  for (std::size_t r = 0; r < squares.size(); ++r) {
+    const bool is_king = r < 2;
+    const Square s = squares[r];
+    if (s != 0 && kind_of(rules_.cell(s)) == (is_king ? king : queen)) pieces[r] = {s, is_king};
+  }
+  return pieces;
+}
+
 bool Evaluation::pins(Byte kind, int d, bool royal_is_king, int royal, int& controlled) const {
   if ((kind == bishop && d < 4) || (kind == rook && d >= 4)) return true;
   if (kind != queen) return false;
@@ -283,16 +312,11 @@ void Evaluation::find_pins() {
         line_pieces[side][static_cast<std::size_t>(line_piece_count[side]++)] = s;
     }
   }
-  const RoyalSquares& royal = rules_.royal();
-  const std::array<Square, 4> royals = {royal.king[0], royal.king[1], royal.queen[0],
-                                        royal.queen[1]};
-  for (std::size_t r = 0; r < royals.size(); ++r) {
-    const int from = royals[r];
-    if (from == 0) continue;
-    const Byte royal_piece = cells[static_cast<std::size_t>(from)];
-    const bool is_king = r < 2;
-    if (kind_of(royal_piece) != (is_king ? king : queen)) continue;
-    const Byte colour = colour_of(royal_piece);
+  for (const RoyalPiece& royal : royal_pieces()) {
+    if (royal.square == 0) continue;
+    const int from = royal.square;
+    const bool is_king = royal.is_king;
+    const Byte colour = colour_of(cells[static_cast<std::size_t>(from)]);
     // Only the lines on which a fitting piece of the other side stands can hold a pin.
     unsigned pin_lines = 0;
     const auto enemy = static_cast<std::size_t>(1 - side_index(colour));
@@ -353,17 +377,7 @@ Evaluation::Result Evaluation::run_by_squares(Byte mover, Square target) {
     const int gain = exchange_gain(value, tables[1 - owner], tables[owner]);
     if (gain != 0) {
       --value;
-      if (colour == mover) {
-        if (gain >= r.own_threat) {
-          r.own_threat = gain;
-          if (s == target) r.en_prise = true;
-        }
-      } else if (gain >= r.threat1) {
-        r.threat2 = r.threat1;
-        r.threat1 = gain;
-      } else if (gain >= r.threat2) {
-        r.threat2 = gain;
-      }
+      r.add_gain(gain, colour == mover, s == target);
     }
     r.sums.material += sign * value;
   }
@@ -431,16 +445,11 @@ void Evaluation::find_pins_by_sets() {
   pinned_ = 0;
   const auto& cells = rules_.cells();
   const Set occupied = rules_.occupied();
-  const RoyalSquares& royal = rules_.royal();
-  const std::array<Square, 4> royals = {royal.king[0], royal.king[1], royal.queen[0],
-                                        royal.queen[1]};
-  for (std::size_t r = 0; r < royals.size(); ++r) {
-    const int from = royals[r];
-    if (from == 0) continue;
-    const Byte royal_piece = cells[static_cast<std::size_t>(from)];
-    const bool is_king = r < 2;
-    if (kind_of(royal_piece) != (is_king ? king : queen)) continue;
-    const Byte colour = colour_of(royal_piece);
+  for (const RoyalPiece& royal : royal_pieces()) {
+    if (royal.square == 0) continue;
+    const int from = royal.square;
+    const bool is_king = royal.is_king;
+    const Byte colour = colour_of(cells[static_cast<std::size_t>(from)]);
     const Byte enemy = other(colour);
     const Set own = rules_.pieces(colour);
     const Set enemy_queens = rules_.pieces(enemy, queen);
@@ -658,18 +667,7 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
     }
     if (gain == 0) continue;
     r.sums.material -= colour == white ? 1 : -1;
-    if (colour == mover) {
-      if (gain >= r.own_threat) {
-        r.own_threat = gain;
-        en_prise_squares_ |= bit(n);
-        if (s == target) r.en_prise = true;
-      }
-    } else if (gain >= r.threat1) {
-      r.threat2 = r.threat1;
-      r.threat1 = gain;
-    } else if (gain >= r.threat2) {
-      r.threat2 = gain;
-    }
+    if (r.add_gain(gain, colour == mover, s == target)) en_prise_squares_ |= bit(n);
   }
   return r;
 }

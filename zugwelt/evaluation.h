@@ -91,6 +91,10 @@ class Evaluation {
     int threat2 = 0;     // T2
     bool en_prise = false;
     bool operator==(const Result&) const = default;
+    // Counts the exchange gain on a piece: the mover's own piece raises T_own (true when it
+    // did, and the en prise flag if the piece stands on the move's target), the other side's
+    // enters the two largest gains T1 and T2.
+    bool add_gain(int gain, bool movers_piece, bool on_target);
   };
   Result run(Byte mover, Square target);
   Result run_by_squares(Byte mover, Square target);
@@ -105,6 +109,13 @@ class Evaluation {
   template <bool Fill>
   void count_walk(int s, std::array<AttackerTable, 2>& tables) const;
   void find_pins();
+  // The royal pieces in the order white king, black king, white queen, black queen; square 0
+  // where a royal square is 0 or no longer holds that piece.
+  struct RoyalPiece {
+    int square = 0;
+    bool is_king = false;
+  };
+  std::array<RoyalPiece, 4> royal_pieces() const;
   // Does a piece of `kind` of the other side, met along line direction d behind one piece of
   // the royal piece's own side, pin that piece? `controlled` caches the queen's square control
   // (-1: not known yet).
