@@ -143,8 +143,8 @@ class Evaluation {
   };
   // Casts the rays of every piece; returns white's count of squares minus black's.
   int cast(std::array<Bearing, 2>& bearing) const;
-  // The squares a line piece of `colour` on square number n counts at along direction d; those
-  // behind a queen of its own are also added to `behind_queen`.
+  // Adds the squares every piece of `Kind` (bishop, rook or queen) of `colour` counts at to
+  // `b` (behind a queen of its own under the queen's kind); returns how many squares.
   template <Byte Kind>
   int cast_lines(Byte colour, Bearing& b) const;
   void find_pins_by_sets();

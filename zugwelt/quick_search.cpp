@@ -226,9 +226,10 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
 
   entry.check = key.check;
   entry.remaining = remaining;
-  entry.low = static_cast<std::int8_t>(
-      best >= beta || (best > alpha && best < beta) || !legal ? best : mated);
-  entry.high = static_cast<std::int8_t>(best <= alpha && legal ? best : best >= beta ? 127 : best);
+  // Inside the window (or without a legal move) the value is exact; outside it only a bound.
+  const bool exact = !legal || (best > alpha && best < beta);
+  entry.low = static_cast<std::int8_t>(exact || best >= beta ? best : mated);
+  entry.high = static_cast<std::int8_t>(exact || best <= alpha ? best : -mated);
   entry.from = best_from;
   entry.to = best_to;
   return best;

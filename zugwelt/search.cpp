@@ -35,9 +35,8 @@ SearchResult Search::choose(Byte computer, int move_number, int level, int hundr
     rules_.set_side_to_move(computer);
     return {best_, bound_[1], 0};
   }
+  // The quick search leaves its best move and B[1] behind, and the last move of its own.
   rules_.set_last_move(last_move);
-  plies_ = {};
-  plies_[0].free = 1;
   bound_.fill(score_none);
   best_ = 0;
   search(1);
@@ -105,8 +104,8 @@ bool Search::choose_quickly() {
   quick_.begin(depth_, start_, &progress_);
   MoveList list = rules_.generate(1);
   const bool inner = 1 < depth_ && 2 < max_plies;
-  // The ply-1 moves in the literal search's order, so that of two moves of equal value the same one
-  // is chosen.
+  // The ply-1 moves in the literal search's order, so that of two moves of equal value the
+  // same one is chosen.
   if (inner) order(list, mover);
   int best = QuickSearch::lowest;
   for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
