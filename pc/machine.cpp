@@ -33,7 +33,7 @@ Machine::Machine(const MachineConfig& config)
   equipment |= config.adapter == Adapter::mono ? equipment_video_mono : equipment_video_80x25;
   memory_.write(bios_data_segment, bda::equipment, equipment);
   const double seconds = std::fmod(std::max(0.0, config.start_seconds_of_day), 86400.0);
-  set_bios_tick_count(static_cast<std::uint32_t>(seconds * bios_tick_hz));
+  set_bios_tick_count(bios_ticks_at(seconds));
   bios_timer_handler_ = [this] { bios_timer_tick(); };
   bios_keyboard_handler_ = [this] { bios_keyboard(); };
   timer_handler_ = bios_timer_handler_;
