@@ -229,8 +229,12 @@ void Machine::bios_timer_tick() {
   set_bios_tick_count(count);
 }
 
+// A key that finds the buffer full is lost with a short beep. The beep sounds only over
+// silence, so it never cuts into a program's own tones.
 void Machine::bios_keyboard() {
-  keyboard_buffer_.handle_scan(keyboard_.data(), keyboard_.current_ascii());
+  if (keyboard_buffer_.handle_scan(keyboard_.data(), keyboard_.current_ascii())) return;
+  if (speaker_.silent_from(now_))
+    speaker_.schedule(now_, now_ + buffer_full_beep_length, buffer_full_beep_hz);
 }
 
 }  // namespace pc
