@@ -41,9 +41,9 @@ class Stage {
   // The 280th item is eaten: draw the next level (which calls Play::place_pieces).
   virtual void next_level() = 0;
   // After a lost life: whether the turn passes to the other player (then the current
-  // panel's life is not erased here), and the course of the game (game over, turns).
-  // after_lost_life is true when the turn has passed: the frame loop then begins afresh
-  // on the other player's page.
+  // panel's life is not erased here), and the course of the game (game over, turns),
+  // true when the turn has passed: the frame loop then begins afresh on the other
+  // player's page.
   virtual bool turn_passes() = 0;
   virtual bool after_lost_life() = 0;
 };
