@@ -47,7 +47,7 @@ class Game : public Stage {
   void erase_life(int index) override;
   void next_level() override;
   bool turn_passes() override;
-  void after_lost_life() override;
+  bool after_lost_life() override;
 
  private:
   // Screens.

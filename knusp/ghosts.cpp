@@ -53,6 +53,7 @@ void Play::ghost_phase() {
         ghost_eaten(index);
       } else {
         lose_life(Bump::ghost_into_mumpel, index, old);
+        if (turn_changed_) return;  // the other ghosts stand on the other player's page
       }
     } else {
       draw_ghost(index, old, next);
@@ -141,7 +142,7 @@ void Play::lose_life(Bump bump, int ghost_index, int ghost_old_cell) {
     ghosts[static_cast<std::size_t>(ghost_index)].cell = ghost_old_cell;
   send_all_home();
   put_mumpel_on_start();
-  stage_.after_lost_life();
+  turn_changed_ = stage_.after_lost_life();
 }
 
 void Play::send_all_home() {

@@ -151,10 +151,11 @@ bool Game::turn_passes() {
   return players_ == 2 && waiting_.lives > 0;
 }
 
-void Game::after_lost_life() {
+bool Game::after_lost_life() {
   const bool other_plays = turn_passes();
   if (play_.player.lives <= 0 && !other_plays) game_over();
   if (other_plays) change_turns();
+  return other_plays;
 }
 
 void Game::change_turns() {

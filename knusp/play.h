@@ -41,9 +41,11 @@ class Stage {
   // The 280th item is eaten: draw the next level (which calls Play::place_pieces).
   virtual void next_level() = 0;
   // After a lost life: whether the turn passes to the other player (then the current
-  // panel's life is not erased here), and the course of the game (game over, turns).
+  // panel's life is not erased here), and the course of the game (game over, turns),
+  // true when the turn has passed: the frame loop then begins afresh on the other
+  // player's page.
   virtual bool turn_passes() = 0;
-  virtual void after_lost_life() = 0;
+  virtual bool after_lost_life() = 0;
 };
 
 struct Ghost {
@@ -135,6 +137,8 @@ class Play {
 
   Stage& stage_;
   Geometry geo_;
+  // Set when a lost life passed the turn: the rest of the frame belongs to the old page.
+  bool turn_changed_ = false;
 };
 
 }  // namespace knusp

@@ -60,7 +60,9 @@ void Play::put_mumpel_on_start() {
 }
 
 void Play::frame() {
+  turn_changed_ = false;
   ghost_phase();
+  if (turn_changed_) return;  // the next frame is the other player's first
   step_delay();
   mumpel_step();
 }

@@ -15,6 +15,7 @@ inline constexpr int dir_right = 1;
 inline constexpr int dir_left = 2;
 inline constexpr int dir_down = 3;
 inline constexpr int dir_up = 4;
+inline constexpr int dir_none = 0;  // before the first step of a run
 
 // Key codes compared (the last character a poll yields: a cursor key's scan code).
 inline constexpr int key_right = 77;
@@ -45,7 +46,8 @@ std::optional<Steering> steering(int code, int direction);
 class Worm {
  public:
   // Room start: no cells, the head at column 19 and row 19 (row 18 in room 3), going up.
-  // The direction of the last step made is kept.
+  // The direction of the last step made is kept; a run starts with none, so its first key
+  // may turn the worm any way.
   void start(int room);
   void steer(int code);
   // The head becomes a body cell and the pending direction the direction. False when the
@@ -68,7 +70,7 @@ class Worm {
   Cell head_{19, 19};
   int columnStep_ = 0;
   int rowStep_ = -1;
-  int direction_ = dir_up;
+  int direction_ = dir_none;
   int pendingDirection_ = dir_up;
   std::deque<Cell> trail_;  // tail first, head last
   std::size_t lengthBefore_ = 0;

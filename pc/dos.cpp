@@ -83,9 +83,7 @@ TimeOfDay Dos::time() {
 void Dos::set_time(const TimeOfDay& t) {
   charge();
   const double seconds = t.hours * 3600.0 + t.minutes * 60.0 + t.seconds + t.hundredths / 100.0;
-  // Rounded up, so that reading the time back gives the second that was set.
-  m_.set_bios_tick_count(static_cast<std::uint32_t>(std::ceil(seconds * bios_tick_hz)) %
-                         bios_ticks_per_day);
+  m_.set_bios_tick_count(bios_ticks_at(seconds));
 }
 
 void Dos::terminate() {

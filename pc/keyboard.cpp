@@ -59,10 +59,11 @@ bool KeyboardBuffer::empty() const {
   return head() == tail();
 }
 
-void KeyboardBuffer::handle_scan(std::uint8_t scan_code, std::uint8_t ascii) {
+bool KeyboardBuffer::handle_scan(std::uint8_t scan_code, std::uint8_t ascii) {
   const bool released = (scan_code & scan_release_bit) != 0;
   const std::uint8_t code = scan_code & 0x7F;
   std::uint8_t flags = shift_flags();
+  bool kept = true;
   auto hold = [&](std::uint8_t bit) {
     flags =
         released ? static_cast<std::uint8_t>(flags & ~bit) : static_cast<std::uint8_t>(flags | bit);
@@ -90,10 +91,11 @@ void KeyboardBuffer::handle_scan(std::uint8_t scan_code, std::uint8_t ascii) {
       if (!released) flags ^= shift_caps_lock;
       break;
     default:
-      if (!released) push(Key{ascii, code});
+      if (!released) kept = push(Key{ascii, code});
       break;
   }
   set_shift_flags(flags);
+  return kept;
 }
 
 }  // namespace pc

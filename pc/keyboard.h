@@ -6,12 +6,16 @@
 #include <optional>
 
 #include "pc/memory.h"
+#include "pc/time.h"
 
 namespace pc {
 
 inline constexpr std::uint16_t port_keyboard_data = 0x60;
 inline constexpr std::uint8_t scan_release_bit = 0x80;
 inline constexpr int keyboard_buffer_keys = 15;
+// The BIOS's beep for a key that finds the buffer full.
+inline constexpr double buffer_full_beep_hz = 2'000.0;
+inline constexpr Ticks buffer_full_beep_length = ticks_from_ms(80);
 
 // Scan codes of the keys the programs name.
 namespace scan {
@@ -97,8 +101,9 @@ class KeyboardBuffer {
     memory_.write(bios_data_segment, bda::shift_flags, flags);
   }
 
-  // The BIOS's interrupt 9 work for one scan code from port 60h.
-  void handle_scan(std::uint8_t scan_code, std::uint8_t ascii);
+  // The BIOS's interrupt 9 work for one scan code from port 60h. False when the key found
+  // the buffer full and was lost.
+  bool handle_scan(std::uint8_t scan_code, std::uint8_t ascii);
 
  private:
   std::uint16_t head() const;

@@ -33,7 +33,7 @@ Machine::Machine(const MachineConfig& config)
   equipment |= config.adapter == Adapter::mono ? equipment_video_mono : equipment_video_80x25;
   memory_.write(bios_data_segment, bda::equipment, equipment);
   const double seconds = std::fmod(std::max(0.0, config.start_seconds_of_day), 86400.0);
-  set_bios_tick_count(static_cast<std::uint32_t>(seconds * bios_tick_hz));
+  set_bios_tick_count(bios_ticks_at(seconds));
   bios_timer_handler_ = [this] { bios_timer_tick(); };
   bios_keyboard_handler_ = [this] { bios_keyboard(); };
   timer_handler_ = bios_timer_handler_;
@@ -229,8 +229,12 @@ void Machine::bios_timer_tick() {
   set_bios_tick_count(count);
 }
 
+// A key that finds the buffer full is lost with a short beep. The beep sounds only over
+// silence, so it never cuts into a program's own tones.
 void Machine::bios_keyboard() {
-  keyboard_buffer_.handle_scan(keyboard_.data(), keyboard_.current_ascii());
+  if (keyboard_buffer_.handle_scan(keyboard_.data(), keyboard_.current_ascii())) return;
+  if (speaker_.silent_from(now_))
+    speaker_.schedule(now_, now_ + buffer_full_beep_length, buffer_full_beep_hz);
 }
 
 }  // namespace pc

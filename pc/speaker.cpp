@@ -37,4 +37,8 @@ std::optional<double> Speaker::sounding_at(Ticks t) const {
   return std::nullopt;
 }
 
+bool Speaker::silent_from(Ticks t) const {
+  return tones_.empty() || tones_.back().end <= t;
+}
+
 }  // namespace pc

@@ -41,6 +41,8 @@ class Speaker {
   void discard_before(std::uint64_t index);
   // Sounding at virtual time t (nullopt: off).
   std::optional<double> sounding_at(Ticks t) const;
+  // Nothing sounds from t on: no tone goes on or is scheduled past it.
+  bool silent_from(Ticks t) const;
 
  private:
   std::deque<Tone> tones_;

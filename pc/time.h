@@ -1,6 +1,7 @@
 #pragma once
 // Virtual time of the emulated PC, counted in input ticks of the timer chip.
 
+#include <cmath>
 #include <cstdint>
 
 namespace pc {
@@ -29,6 +30,11 @@ constexpr double ms_from_ticks(Ticks t) {
 // Durations given in BIOS ticks (1/18.2 s), fractions allowed.
 constexpr Ticks ticks_from_bios_ticks(double n) {
   return static_cast<Ticks>(n * pit_default_divisor + 0.5);
+}
+// The BIOS tick count for a time of day in seconds, rounded up so that reading the time
+// back gives the second that was set.
+inline std::uint32_t bios_ticks_at(double seconds_of_day) {
+  return static_cast<std::uint32_t>(std::ceil(seconds_of_day * bios_tick_hz)) % bios_ticks_per_day;
 }
 
 }  // namespace pc

@@ -43,8 +43,31 @@ std::string key_text(const pc::Key& key) {
 
 }  // namespace
 
-// A trap that is on or stopped takes its key out of the keyboard buffer and remembers the
-// press; the other keys stay in the buffer in their order.
+Runtime::KeyboardHook::KeyboardHook(pc::Machine& machine, Runtime& rt)
+    : m_(machine), previous_(machine.vector(pc::keyboard_vector)) {
+  m_.set_vector(pc::keyboard_vector, [this, &rt] {
+    const pc::KeyboardController& controller = m_.keyboard();
+    if (rt.take_trapped_press(controller.data(), controller.current_ascii())) return;
+    if (previous_) previous_();
+  });
+}
+
+Runtime::KeyboardHook::~KeyboardHook() {
+  m_.set_vector(pc::keyboard_vector, previous_);
+}
+
+bool Runtime::take_trapped_press(std::uint8_t scan_code, std::uint8_t ascii) {
+  if ((scan_code & pc::scan_release_bit) != 0) return false;
+  const int t = trap_of(pc::Key{ascii, scan_code});
+  if (t == 0) return false;
+  Trap& trap = traps_[static_cast<std::size_t>(t)];
+  if (trap.state == Trap::State::off) return false;
+  trap.pending = true;
+  return true;
+}
+
+// A key that came into the buffer while its trap was off is taken out when the trap is on
+// or stopped, and remembered as a press; the other keys stay in the buffer in their order.
 void Runtime::collect_trapped_keys() {
   pc::KeyboardBuffer& buffer = m_.keyboard_buffer();
   if (buffer.empty()) return;

@@ -33,7 +33,8 @@ std::uint32_t mix_seed(double seed) {
 
 }  // namespace
 
-Runtime::Runtime(pc::Machine& machine) : m_(machine), rnd_state_(rnd_start_state) {
+Runtime::Runtime(pc::Machine& machine)
+    : m_(machine), rnd_state_(rnd_start_state), keyboard_hook_(machine, *this) {
   // The screen stays as the previous program left it; printing goes on from there.
   width_ = m_.video().columns();
 }

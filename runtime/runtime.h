@@ -242,6 +242,9 @@ class Runtime {
   // Key traps (keys.cpp).
   void collect_trapped_keys();
   void run_traps();
+  // The keyboard interrupt's part: true when a key press belongs to a trap that is on or
+  // stopped, which then remembers it instead of the BIOS buffer.
+  bool take_trapped_press(std::uint8_t scan_code, std::uint8_t ascii);
 
   // Sound internals (sound.cpp).
   void queue_tone(double hz, pc::Ticks duration);
@@ -278,6 +281,22 @@ class Runtime {
   // Sound and graphics keep their state in their own structs.
   SoundState sound_;
   GraphicsState graphics_;
+
+  // Keyboard interrupt 9, taken over while the runtime lives so that a trapped key reaches
+  // its trap however full the BIOS buffer is; the previous handler gets every other key.
+  // Declared last: it goes first, before the traps it looks at.
+  class KeyboardHook {
+   public:
+    KeyboardHook(pc::Machine& machine, Runtime& rt);
+    ~KeyboardHook();
+    KeyboardHook(const KeyboardHook&) = delete;
+    KeyboardHook& operator=(const KeyboardHook&) = delete;
+
+   private:
+    pc::Machine& m_;
+    pc::InterruptHandler previous_;
+  };
+  KeyboardHook keyboard_hook_;
 };
 
 }  // namespace runtime

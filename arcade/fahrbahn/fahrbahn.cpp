@@ -279,11 +279,9 @@ bool Fahrbahn::animal_pass() {
   return true;
 }
 
-// "Hirsch verliert !" has 17 characters: it starts at column 24 so that it ends at the
-// screen's last column instead of wrapping to the next line.
 void Fahrbahn::driver_wins() {
   ++driver_score_;
-  rt_.locate(7, 24);
+  rt_.locate(7, 25);
   rt_.print_("Hirsch verliert !");
   rt_.busy_wait(win_wait, busy_wait_pass);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +153,18 @@ TEST(Font, GermanLettersDifferFromPlainOnes) {
     EXPECT_NE(g[0] | g[1], 0) << code;
   }
   EXPECT_EQ(glyph('a')[0] | glyph('o')[0] | glyph('u')[0], 0);
+}
+
+// The capital umlauts are capitals: their body reaches up to the row under the dots,
+// where the lowercase ones leave a gap, so that "Ö" and "ö" never look alike.
+TEST(Font, CapitalUmlautsStandTallerThanSmallOnes) {
+  for (const auto& [capital, small] : {std::pair{0x8E, 0x84}, {0x99, 0x94}, {0x9A, 0x81}}) {
+    const Glyph big = glyph(capital);
+    EXPECT_NE(big[0], 0) << capital;
+    EXPECT_NE(big[1], 0) << capital;
+    EXPECT_EQ(glyph(small)[1], 0) << small;
+    EXPECT_EQ(column_of(big, 7), 0) << capital;
+  }
 }
 
 }  // namespace

@@ -59,8 +59,13 @@ class FakeStage : public Stage {
     ++levels_drawn;
     draw();
   }
-  bool turn_passes() override { return false; }
-  void after_lost_life() override { ++lives_lost; }
+  // With turn_change set, every lost life passes the turn to a player on a fresh level.
+  bool turn_passes() override { return turn_change; }
+  bool after_lost_life() override {
+    ++lives_lost;
+    if (turn_change) draw();
+    return turn_change;
+  }
 
   bool in(int k) const { return k >= 0 && k < geo.cells(); }
 
@@ -77,6 +82,7 @@ class FakeStage : public Stage {
   std::vector<int> lives_erased;
   int levels_drawn = 0;
   int lives_lost = 0;
+  bool turn_change = false;
   int outside_writes = 0;
   Play rules;
 };

@@ -336,6 +336,30 @@ TEST(KnuspCollision, AGhostRunningIntoMumpelCostsALife) {
   EXPECT_EQ(s.outside_writes, 0);
 }
 
+// A lost life that passes the turn ends the frame: the other ghosts, the step delay and
+// Mumpel's step belong to the page just left. The next frame is the first on the fresh
+// level, where all four ghosts step up from the start together.
+TEST(KnuspCollision, APassedTurnBeginsTheFrameLoopAfresh) {
+  FakeStage s;
+  s.draw();
+  s.turn_change = true;
+  place_mumpel(s, 24, 5);
+  place_ghost(s, 0, 24, 6, 13);
+  s.rules.ghosts[0].direction = dir_left;
+  s.rules.requested_direction = dir_right;
+  s.rules.frame();
+  EXPECT_EQ(s.lives_lost, 1);
+  for (const Ghost& g : s.rules.ghosts) EXPECT_EQ(g.cell, s.cell(11, 20));
+  EXPECT_EQ(s.delays.size(), 2u);  // only the two delays of the lost life
+  EXPECT_EQ(s.rules.mumpel_cell, s.cell(20, 20));
+  EXPECT_EQ(s.code_at(20, 20), code_mumpel);
+
+  s.rules.frame();
+  for (const Ghost& g : s.rules.ghosts) EXPECT_EQ(g.cell, s.cell(10, 20));
+  EXPECT_EQ(s.code_at(10, 20), 6);
+  EXPECT_EQ(s.rules.mumpel_cell, s.cell(20, 21));  // he sets off in the last requested way
+}
+
 TEST(KnuspCollision, HeadingForEachOtherTheyCannotPass) {
   FakeStage s;
   s.draw();

@@ -146,6 +146,19 @@ TEST(KrixiWorm, FirstKeyOfARoomIsJudgedByTheLastStepBefore) {
   EXPECT_EQ(worm.direction(), dir_down);
 }
 
+// A run starts with no direction: the first key may even turn the going-up worm down,
+// back into its start cell, which was never drawn.
+TEST(KrixiWorm, FirstKeyOfARunMayTurnAnyWay) {
+  FakeScreen screen;
+  Worm worm;
+  worm.start(1);
+  ASSERT_EQ(worm.advance(screen, 80), empty_char);
+  worm.draw_head(screen, 80);
+  EXPECT_EQ(step(worm, screen, key_down, 15), empty_char);
+  EXPECT_EQ(worm.head(), (Cell{19, 19}));
+  EXPECT_EQ(worm.direction(), dir_down);
+}
+
 TEST(KrixiWorm, RoomThreeStartsOneRowHigher) {
   Worm worm;
   worm.start(3);

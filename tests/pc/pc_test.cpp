@@ -98,6 +98,18 @@ TEST(Interrupts, TimerKeepsTheTimeOfDay) {
   EXPECT_NEAR(t.seconds, 10, 1);
 }
 
+// The time of day a machine starts with reads back to the second before the first tick,
+// as a time set through DOS does.
+TEST(Clock, TheStartTimeReadsBackAtOnce) {
+  for (const double seconds : {0.0, 45290.0, 86399.0}) {
+    pc::MachineConfig c = config();
+    c.start_seconds_of_day = seconds;
+    pc::Machine m(c);
+    const pc::TimeOfDay t = m.dos().time();
+    EXPECT_EQ(t.hours * 3600 + t.minutes * 60 + t.seconds, static_cast<int>(seconds)) << seconds;
+  }
+}
+
 TEST(Interrupts, ReplacedTimerVectorRunsAtTheNewRateAndChains) {
   pc::Machine m(config());
   int ticks = 0;

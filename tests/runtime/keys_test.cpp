@@ -135,6 +135,42 @@ TEST_F(Keys, NumberPadDigitsAreNotCursorKeys) {
   EXPECT_TRUE(ran.empty());
 }
 
+// Fifteen keys typed ahead fill the BIOS buffer. A trapped key still reaches its trap,
+// whether the trap is on (it runs) or stopped (it runs once switched on); the typed keys
+// stay in their order, and only a further untrapped key is lost, with a beep.
+TEST_F(Keys, AFullBufferLosesOnlyUntrappedKeys) {
+  struct Case {
+    int trap;
+    bool stopped;
+  };
+  for (const Case c : {Case{10, false}, Case{9, true}, Case{runtime::trap_up, false},
+                       Case{runtime::trap_down, true}}) {
+    ran.clear();
+    trap_records(c.trap);
+    rt.key_on(c.trap);
+    if (c.stopped) rt.key_stop(c.trap);
+    for (int i = 0; i < pc::keyboard_buffer_keys; ++i)
+      press(0x1E, static_cast<std::uint8_t>('a' + i));
+    const std::uint64_t tones_before = machine().speaker().end_index();
+    press(c.trap <= 10 ? static_cast<std::uint8_t>(pc::scan::f1 + c.trap - 1)
+                       : (c.trap == runtime::trap_up ? pc::scan::up : pc::scan::down));
+    EXPECT_EQ(machine().speaker().end_index(), tones_before) << "trap " << c.trap;
+    press(0x2C, 'z');  // finds the buffer full
+    EXPECT_EQ(machine().speaker().end_index(), tones_before + 1) << "trap " << c.trap;
+    rt.statement();
+    if (c.stopped) {
+      EXPECT_TRUE(ran.empty()) << "trap " << c.trap;
+      rt.key_on(c.trap);
+    }
+    EXPECT_EQ(ran, std::vector<int>{c.trap});
+    std::string typed;
+    for (std::string k = rt.inkey(); !k.empty(); k = rt.inkey()) typed += k;
+    EXPECT_EQ(typed, "abcdefghijklmno") << "trap " << c.trap;
+    rt.key_off(c.trap);
+    machine().wait(pc::ticks_from_ms(200));  // the beep is over
+  }
+}
+
 TEST_F(Keys, TrapNumbersAreChecked) {
   EXPECT_THROW(rt.key_on(0), runtime::Error);
   EXPECT_THROW(rt.key_on(15), runtime::Error);
