@@ -49,17 +49,24 @@ TEST(Printout, FormFeedsAndFullPagesStartNewPages) {
                                                 "ABC\x14"
                                                 "DEF\r\n",
                                                 1}};
-  for (const auto& [job, want] : cases) EXPECT_EQ(pages(app::printout_pdf(job)), want) << job;
+  for (const auto& [job, want] : cases) EXPECT_EQ(pages(printout::pdf_of(job)), want) << job;
 }
 
 // The printer as the PC's port drives it: a form feed ends a job.
 struct Port {
   Port(const pc::Disk& disk, app::PrintSettings settings)
-      : printer(disk, std::move(settings), [this](const std::string& l) { said.push_back(l); }) {
+      : printer(disk, with_pdf(std::move(settings)),
+                [this](const std::string& l) { said.push_back(l); }) {
     port.connect(&printer);
   }
+  static app::PrintSettings with_pdf(app::PrintSettings s) {
+    if (!s.pdf) s.pdf = printout::open_pdf;
+    return s;
+  }
+  // Prints and waits until the printer's thread has written it.
   void print(std::string_view bytes) {
     for (const char c : bytes) port.write(static_cast<std::uint8_t>(c));
+    printer.drain();
   }
   std::vector<std::string> said;
   app::Printer printer;
@@ -73,6 +80,7 @@ TEST(Printout, EachJobIsATextFileAndAPdfOfOneName) {
   p.print("HALLO\r\n\x0eNAME\r\n\f");
   p.print("ZWEI\r\n");
   p.port.end_job();
+  p.printer.drain();
   auto txt = files(tmp.path(), ".txt"), pdf = files(tmp.path(), ".pdf");
   ASSERT_EQ(txt.size(), 2u);
   ASSERT_EQ(pdf.size(), 2u);
