@@ -7,6 +7,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "assets/font.h"
 #include "frontends/printout/paper.h"
@@ -33,21 +34,41 @@ constexpr double glyph_top = (line_height - 8 * dot_step_y) / 2;
 // Ribbon ink: nearly black, a touch of blue.
 constexpr double ink_r = 0.12, ink_g = 0.12, ink_b = 0.17;
 
-// The text layer's font: a glyph a cell wide (two for double width) whose only ink is two
-// specks of paper colour in the corners, in the gaps between the printed lines. Text
-// extractors read the characters; nothing shows. Glyph g < 256 is code g, g + 256 the
-// same code double width. Units: one em is a line's height.
+// The printer's characters as a font: each glyph strikes the dots of one character of the
+// PC's font, so a page is a run of text a line, small and quick to make, and text
+// extractors read the characters back. Glyph g < 256 is code g, g + 256 the same code
+// double width. Units: one em is a line's height, the cell's top at -1.
 constexpr double em = line_height;
-constexpr double speck = 0.02;
 constexpr unsigned long double_glyphs = 256;
 
-cairo_status_t text_glyph(cairo_scaled_font_t*, unsigned long glyph, cairo_t* cr,
-                          cairo_text_extents_t* extents) {
-  const double advance = (glyph >= double_glyphs ? 2 : 1) * cell_width / em;
-  extents->x_advance = advance;
-  cairo_rectangle(cr, 0, -1, speck, speck);
-  cairo_rectangle(cr, advance - speck, -speck, speck, speck);
-  cairo_fill(cr);
+// One character: each row of its glyph as strokes over the runs of set dots.
+cairo_status_t strike_glyph(cairo_scaled_font_t*, unsigned long glyph, cairo_t* cr,
+                            cairo_text_extents_t* extents) {
+  const int width = glyph >= double_glyphs ? 2 : 1;
+  const auto code = static_cast<std::size_t>(glyph % double_glyphs);
+  extents->x_advance = width * cell_width / em;
+  const auto& font = assets::character_rom();
+  cairo_set_line_width(cr, dot_size / em);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (std::size_t row = 0; row < 8; ++row) {
+    const unsigned bits = font[code * 8 + row];
+    const double y = -1 + (glyph_top + (static_cast<double>(row) + 0.5) * dot_step_y) / em;
+    for (int b = 0; b < 8;) {
+      if (!(bits & (0x80u >> b))) {
+        ++b;
+        continue;
+      }
+      int e = b;
+      while (e + 1 < 8 && (bits & (0x80u >> (e + 1)))) ++e;
+      // Double width strikes every dot twice, one step apart.
+      const double from = (width * b + 0.5) * dot_step_x / em;
+      const double to = (width * e + width - 0.5) * dot_step_x / em;
+      cairo_move_to(cr, from, y);
+      cairo_line_to(cr, std::max(to, from + 0.01 / em), y);
+      b = e + 1;
+    }
+  }
+  cairo_stroke(cr);
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -60,9 +81,8 @@ struct CairoDelete {
 // The print head moving over the paper, drawing what it strikes.
 class Sheet {
  public:
-  explicit Sheet(cairo_t* cr) : cr_(cr), font_(assets::character_rom()) {
-    cairo_set_line_width(cr_, dot_size);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  explicit Sheet(cairo_t* cr) : cr_(cr) {
+    cairo_set_source_rgb(cr_, ink_r, ink_g, ink_b);
     cairo_set_font_face(cr_, text_font_.get());
     cairo_set_font_size(cr_, em);
   }
@@ -70,70 +90,57 @@ class Sheet {
   void put(std::uint8_t byte) {
     const int pages = paper_.pages_done();
     const auto strike = paper_.put(byte);
-    if (paper_.pages_done() != pages) cairo_show_page(cr_);
+    if (paper_.pages_done() != pages) {
+      draw_line();
+      cairo_show_page(cr_);
+    }
     if (!strike) return;
-    write_text(*strike);
-    if (strike->code != ' ') draw_dots(*strike);
+    if (strike->line != line_) draw_line();
+    line_ = strike->line;
+    add_text(*strike);
   }
 
   void finish() {
+    draw_line();
     const int pages = paper_.pages_done();
     paper_.finish();
     if (paper_.pages_done() != pages) cairo_show_page(cr_);
   }
 
  private:
-  // The character as text, in the cell its dots fill.
-  void write_text(const Paper::Strike& at) {
-    std::string utf8;
-    pc::cp437::append_utf8(utf8, pc::cp437::text(at.code));
-    cairo_glyph_t glyph{at.code + (at.width == 2 ? double_glyphs : 0),
-                        margin + at.column * cell_width, margin + (at.line + 1) * line_height};
-    cairo_text_cluster_t cluster{static_cast<int>(utf8.size()), 1};
-    cairo_set_source_rgb(cr_, 1, 1, 1);
-    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), &glyph, 1, &cluster, 1,
-                           cairo_text_cluster_flags_t{});
+  // A line goes to the page as one run of text.
+  void draw_line() {
+    if (glyphs_.empty()) return;
+    cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
+                           static_cast<int>(glyphs_.size()), clusters_.data(),
+                           static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t{});
+    glyphs_.clear();
+    clusters_.clear();
+    utf8_.clear();
   }
 
-  // One character: each row of its glyph as strokes over the runs of set dots.
-  void draw_dots(const Paper::Strike& at) {
-    const std::uint8_t code = at.code;
-    const int width = at.width;
-    const double x0 = margin + at.column * cell_width;
-    const double y0 = margin + at.line * line_height + glyph_top;
-    for (int row = 0; row < 8; ++row) {
-      const unsigned bits =
-          font_[static_cast<std::size_t>(code) * 8 + static_cast<std::size_t>(row)];
-      const double y = y0 + (row + 0.5) * dot_step_y;
-      for (int b = 0; b < 8;) {
-        if (!(bits & (0x80u >> b))) {
-          ++b;
-          continue;
-        }
-        int e = b;
-        while (e + 1 < 8 && (bits & (0x80u >> (e + 1)))) ++e;
-        // Double width strikes every dot twice, one step apart.
-        const double from = x0 + (width * b + 0.5) * dot_step_x;
-        const double to = x0 + (width * e + width - 0.5) * dot_step_x;
-        cairo_move_to(cr_, from, y);
-        cairo_line_to(cr_, std::max(to, from + 0.01), y);
-        b = e + 1;
-      }
-    }
-    cairo_set_source_rgb(cr_, ink_r, ink_g, ink_b);
-    cairo_stroke(cr_);
+  // The character in its cell.
+  void add_text(const Paper::Strike& at) {
+    const std::size_t before = utf8_.size();
+    pc::cp437::append_utf8(utf8_, pc::cp437::text(at.code));
+    glyphs_.push_back({at.code + (at.width == 2 ? double_glyphs : 0),
+                       margin + at.column * cell_width, margin + (at.line + 1) * line_height});
+    clusters_.push_back({static_cast<int>(utf8_.size() - before), 1});
   }
 
   static std::unique_ptr<cairo_font_face_t, CairoDelete> make_text_font() {
     std::unique_ptr<cairo_font_face_t, CairoDelete> face(cairo_user_font_face_create());
-    cairo_user_font_face_set_render_glyph_func(face.get(), text_glyph);
+    cairo_user_font_face_set_render_glyph_func(face.get(), strike_glyph);
     return face;
   }
 
   cairo_t* cr_;
-  const std::array<std::uint8_t, 2048>& font_;
   std::unique_ptr<cairo_font_face_t, CairoDelete> text_font_ = make_text_font();
   Paper paper_;
+  int line_ = 0;  // the line whose dots and text are gathered
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_text_cluster_t> clusters_;
+  std::string utf8_;
 };
 
 cairo_status_t write_out(void* closure, const unsigned char* data, unsigned int length) {
