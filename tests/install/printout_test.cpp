@@ -357,3 +357,26 @@ TEST(Printout, ThePdfCarriesTheJobsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without its PDF plug-in a job still has its text; the PDF's absence is said, and no
+// empty PDF is left behind.
+TEST(Printout, AJobWithoutThePdfPluginKeepsItsText) {
+  TempDir tmp;
+  pc::Disk disk(tmp.path());
+  app::PrintSettings s;
+  s.pdf = [](printout::PdfWrite) -> std::unique_ptr<printout::PdfJob> {
+    throw std::runtime_error("farnglocke-pdf.so: not found");
+  };
+  Port p(disk, s);
+  p.print("DRUCK\r\n\f");
+  EXPECT_TRUE(files(tmp.path(), ".pdf").empty());
+  const auto txt = files(tmp.path(), ".txt");
+  ASSERT_EQ(txt.size(), 1u);
+  EXPECT_EQ(read_file(txt[0]), "DRUCK\n\f");
+  ASSERT_EQ(p.said.size(), 1u);
+  EXPECT_EQ(p.said[0], "printed to " + txt[0].string() + ", no PDF: farnglocke-pdf.so: not found");
+}
+
+}  // namespace
