@@ -7,6 +7,12 @@ rm -rf "$work" && mkdir -p "$work"
 prefix=$work/prefix
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+# CI has every checker (tools/deps.sh installs them); elsewhere a missing one is skipped.
+if [ -n "${CI:-}" ]; then
+  for tool in lintian appstreamcli desktop-file-validate dpkg-deb man; do
+    command -v $tool > /dev/null || fail "$tool is missing"
+  done
+fi
 "$cmake" --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
   { cat "$work/install.log"; exit 1; }
 
