@@ -14,16 +14,18 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/plugin.h"
 #include "app/printer_sink.h"
 #include "app/settings.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
 #include "frontends/headless/headless.h"
+#include "frontends/printout/pdf.h"
 #include "frontends/script/script.h"
 #include "host/session.h"
 #include "pc/machine.h"
 #ifdef FARNGLOCKE_HAVE_WINDOW
-#include "frontends/window/window.h"
+#include "frontends/window/plugin.h"
 #endif
 #ifdef FARNGLOCKE_HAVE_TERMINAL
 #include "frontends/terminal/terminal.h"
@@ -119,6 +121,45 @@ Settings gather_settings(const Options& o) {
   return with_command_line(file, o);
 }
 
+// A plug-in that cannot be used: said in one line, and the run goes on without it if it can.
+class PluginError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The entry of a loaded plug-in, checked to come from this build.
+template <typename Entry>
+const Entry& plugin_entry(void* symbol, const char* what) {
+  const Entry* entry = reinterpret_cast<const Entry* (*)()>(symbol)();
+  if (!entry || std::string_view(entry->abi) != FARNGLOCKE_PLUGIN_ABI)
+    throw PluginError(std::string("the ") + what + " plug-in is of another build of farnglocke");
+  return *entry;
+}
+
+// Each job's PDF through the PDF plug-in, loaded with the first job.
+std::function<std::unique_ptr<printout::PdfJob>(printout::PdfWrite)> pdf_maker(LazyPlugin& plugin) {
+  return [&plugin](printout::PdfWrite write) {
+    return plugin_entry<printout::PdfPlugin>(plugin.entry(), "PDF").open(std::move(write));
+  };
+}
+
+#ifdef FARNGLOCKE_HAVE_WINDOW
+// Loads the window's plug-in into `plugin` and opens the window.
+std::unique_ptr<pc::Driver> open_window(std::unique_ptr<Plugin>& plugin, pc::Machine& machine,
+                                        const window::Settings& look, script::Runner* runner) {
+  try {
+    plugin =
+        std::make_unique<Plugin>(window::plugin_file, window::plugin_symbol, plugin_directories());
+  } catch (const std::runtime_error& e) {
+    throw PluginError(std::string("the window cannot be loaded: ") + e.what());
+  }
+  const auto& entry = plugin_entry<window::Plugin>(plugin->entry(), "window");
+  if (entry.settings_size != sizeof(window::Settings))
+    throw PluginError("the window plug-in is of another build of farnglocke");
+  return entry.create(machine, look, runner);
+}
+#endif
+
 bool display_present() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -193,11 +234,18 @@ int run(int argc, char** argv, const host::Registry& registry) {
     pc::Machine machine(config);
     machine.set_catalog(&registry);
 
+    // The plug-ins outlive the printer and the frontend that run their code.
+    LazyPlugin pdf_plugin(printout::pdf_plugin_file, printout::pdf_plugin_symbol);
+    std::unique_ptr<Plugin> window_plugin;
+
     PrintSettings print;
     if (printer_file) print.append_to = settings.printer;
     if (settings.printer == printer_lp) print.lp = "lp";
-    Printer printer(machine.disk(), print,
-                    [](const std::string& line) { std::cerr << "farnglocke: " << line << "\n"; });
+    print.pdf = pdf_maker(pdf_plugin);
+    // Told on the printer's own thread: the line is written in one piece.
+    Printer printer(machine.disk(), print, [](const std::string& line) {
+      std::cerr << ("farnglocke: " + line + "\n") << std::flush;
+    });
     machine.printer().connect(&printer);
 
     std::unique_ptr<pc::Driver> driver;
@@ -219,11 +267,13 @@ int run(int argc, char** argv, const host::Registry& registry) {
                                                              : window::Aspect::crt;
           look.volume = settings.volume;
           look.mute = settings.mute;
-          driver = window::create(machine, look, runner ? &*runner : nullptr);
-        } catch (const std::runtime_error&) {
+          driver = open_window(window_plugin, machine, look, runner ? &*runner : nullptr);
+        } catch (const std::runtime_error& e) {
           // Chosen automatically but no window opens (a display that refuses): the terminal.
 #ifdef FARNGLOCKE_HAVE_TERMINAL
           if (settings.frontend != FrontendKind::automatic) throw;
+          if (dynamic_cast<const PluginError*>(&e))
+            std::cerr << "farnglocke: " << e.what() << "; the terminal is used\n";
           driver = terminal::create(machine, runner ? &*runner : nullptr, settings.phosphor);
 #else
           throw;

@@ -2,31 +2,24 @@
 // Where printer output goes: appended to one file, or one dated text file per print job;
 // and every job as a PDF that looks like a dot-matrix printout, sent to `lp` on request.
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "frontends/printout/paper.h"
+#include "frontends/printout/pdf.h"
 #include "frontends/printout/printer_text.h"
 #include "pc/disk.h"
 #include "pc/printer.h"
 
 namespace app {
-
-class FilePrinter : public pc::PrinterSink {
- public:
-  explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {}
-  ~FilePrinter() override;
-  void print(std::uint8_t byte) override;
-  void end_job() override;
-
- private:
-  void flush();
-  std::filesystem::path path_;
-  printout::PrinterText convert_{true};
-  std::string buffer_;
-};
 
 class JobFilePrinter : public pc::PrinterSink {
  public:
@@ -41,24 +34,27 @@ class JobFilePrinter : public pc::PrinterSink {
   std::string job_;
 };
 
-// A print job as a dot-matrix printer puts it on A4 paper, as a PDF: the PC's own 8x8
-// characters in dots at a fixed pitch, 80 columns and six lines an inch. Code 14 prints
-// double width to the end of the line (or code 20), a form feed starts a new page (a page
-// with nothing on it is not given out), a full line or page goes on to the next, CR alone
-// prints over the line again.
-std::string printout_pdf(std::string_view job);
-
 struct PrintSettings {
   // All printed text appended to this file (control bytes kept) instead of a file per job.
   std::optional<std::filesystem::path> append_to;
   // Each job's PDF also sent to the system printer with this command (`lp`).
   std::optional<std::string> lp;
+  // Starts a job's PDF; may throw std::runtime_error (the job then has none, and says why).
+  // Without it no PDFs are made.
+  std::function<std::unique_ptr<printout::PdfJob>(printout::PdfWrite)> pdf;
+  // A job longer than this is cut, with a closing line that says so.
+  int max_pages = 1000;
 };
 
 // The printer the collection uses: each job (ended by a form feed or the program's end)
 // becomes DRUCK-YYYYMMDD-HHMMSS.txt (plain text, unless the text is appended to a file) and
-// DRUCK-YYYYMMDD-HHMMSS.pdf in the PC's directory, optionally printed with lp; `notify`
-// is told in a line where it went. A job that cannot be written is reported, never thrown.
+// DRUCK-YYYYMMDD-HHMMSS.pdf in the PC's directory, optionally printed with lp.
+//
+// The files are written as the job comes, on a thread of the printer's own, so the PC never
+// waits for the PDF. `notify` is told in one line where each job went (its files, or that it
+// was lost and why, and what lp did); it is called on the printer's thread. A job that
+// cannot be written is reported, never thrown. Every job handed over is finished before the
+// printer goes.
 class Printer : public pc::PrinterSink {
  public:
   using Notify = std::function<void(const std::string&)>;
@@ -68,15 +64,33 @@ class Printer : public pc::PrinterSink {
   Printer& operator=(const Printer&) = delete;
   void print(std::uint8_t byte) override;
   void end_job() override;
+  // Waits until everything printed so far is in the files (and ended jobs are told).
+  void drain();
 
  private:
-  std::string send_to_lp(const std::filesystem::path& pdf) const;
-  const pc::Disk& disk_;
+  struct Chunk {
+    std::string bytes;
+    bool ends_job = false;
+    bool cut = false;  // the job was cut at the page limit
+  };
+  class Writer;
+  void hand_over(bool ends_job);
+  void work();
+
   PrintSettings settings_;
-  Notify notify_;
-  std::optional<FilePrinter> file_;
-  printout::PrinterText convert_{false};
-  std::string text_, raw_;
+  // The PC's side: the paper's pages counted, so that a job is cut without waiting.
+  std::string batch_;
+  printout::Paper paper_;
+  bool cut_ = false;
+  bool job_open_ = false;
+  // Between the two sides.
+  std::mutex mutex_;
+  std::condition_variable wake_, space_, idle_;
+  std::deque<Chunk> queue_;
+  std::size_t queued_bytes_ = 0;
+  bool busy_ = false, stop_ = false;
+  std::unique_ptr<Writer> writer_;  // the printer thread's side
+  std::thread thread_;
 };
 
 }  // namespace app

@@ -49,17 +49,24 @@ TEST(Printout, FormFeedsAndFullPagesStartNewPages) {
                                                 "ABC\x14"
                                                 "DEF\r\n",
                                                 1}};
-  for (const auto& [job, want] : cases) EXPECT_EQ(pages(app::printout_pdf(job)), want) << job;
+  for (const auto& [job, want] : cases) EXPECT_EQ(pages(printout::pdf_of(job)), want) << job;
 }
 
 // The printer as the PC's port drives it: a form feed ends a job.
 struct Port {
   Port(const pc::Disk& disk, app::PrintSettings settings)
-      : printer(disk, std::move(settings), [this](const std::string& l) { said.push_back(l); }) {
+      : printer(disk, with_pdf(std::move(settings)),
+                [this](const std::string& l) { said.push_back(l); }) {
     port.connect(&printer);
   }
+  static app::PrintSettings with_pdf(app::PrintSettings s) {
+    if (!s.pdf) s.pdf = printout::open_pdf;
+    return s;
+  }
+  // Prints and waits until the printer's thread has written it.
   void print(std::string_view bytes) {
     for (const char c : bytes) port.write(static_cast<std::uint8_t>(c));
+    printer.drain();
   }
   std::vector<std::string> said;
   app::Printer printer;
@@ -73,6 +80,7 @@ TEST(Printout, EachJobIsATextFileAndAPdfOfOneName) {
   p.print("HALLO\r\n\x0eNAME\r\n\f");
   p.print("ZWEI\r\n");
   p.port.end_job();
+  p.printer.drain();
   auto txt = files(tmp.path(), ".txt"), pdf = files(tmp.path(), ".pdf");
   ASSERT_EQ(txt.size(), 2u);
   ASSERT_EQ(pdf.size(), 2u);
@@ -224,6 +232,151 @@ TEST(Printout, TheBiorhythmChartShowsTheNameDoubleWidth) {
   EXPECT_NEAR(heading_chars, 53, 1.5) << "a normal line is not single width";
   // Same letters, same height: only the width doubles.
   EXPECT_NEAR(name.bottom - name.top, heading.bottom - heading.top, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A page's worth of numbered lines.
+std::string lines(int from, int count) {
+  std::string s;
+  for (int i = from; i < from + count; ++i)
+    s += "ZEILE " + std::to_string(i) + " ........................................\r\n";
+  return s;
+}
+
+std::uintmax_t size_of(const std::filesystem::path& dir, const std::string& ext) {
+  const auto f = files(dir, ext);
+  return f.empty() ? 0 : std::filesystem::file_size(f[0]);
+}
+
+// A job is in its files while it is still being printed: the PDF grows page by page, so a
+// long job never sits whole in memory.
+TEST(Printout, AJobIsWrittenAsItComes) {
+  TempDir tmp;
+  pc::Disk disk(tmp.path());
+  Port p(disk, {});
+  p.print(lines(0, 64 * 100));
+  const auto text100 = size_of(tmp.path(), ".txt"), pdf100 = size_of(tmp.path(), ".pdf");
+  p.print(lines(64 * 100, 64 * 300));
+  const auto text400 = size_of(tmp.path(), ".txt"), pdf400 = size_of(tmp.path(), ".pdf");
+  EXPECT_GT(text100, 0u);
+  EXPECT_GT(text400, text100 * 3);
+  EXPECT_GT(pdf100, 0u);
+  EXPECT_GT(pdf400, pdf100 * 2) << "the PDF is not written page by page";
+  EXPECT_TRUE(p.said.empty());
+  p.print("\f");
+  ASSERT_EQ(p.said.size(), 1u);
+  EXPECT_EQ(pages(read_file(files(tmp.path(), ".pdf")[0])), 400);
+}
+
+// Past its page limit a job is cut: the rest is dropped, a closing line on the next page
+// says so in the text and the PDF, and so does the job's notice. The next job is whole.
+TEST(Printout, AJobPastTheLimitIsCutWithAClosingLine) {
+  TempDir tmp;
+  pc::Disk disk(tmp.path());
+  Port p(disk, {});
+  ASSERT_EQ(app::PrintSettings{}.max_pages, 1000);
+  for (int page = 0; page < 1100; ++page) p.print(lines(page * 64, 64));
+  p.print("\f");
+  p.print("NEU\r\n\f");
+  ASSERT_EQ(p.said.size(), 2u);
+  EXPECT_NE(p.said[0].find(", cut after 1000 pages"), std::string::npos) << p.said[0];
+  EXPECT_EQ(p.said[1].find("cut"), std::string::npos) << p.said[1];
+  auto txt = files(tmp.path(), ".txt"), pdf = files(tmp.path(), ".pdf");
+  ASSERT_EQ(txt.size(), 2u);
+  ASSERT_EQ(pdf.size(), 2u);
+  if (read_file(txt[0]) == "NEU\n\f") {
+    std::swap(txt[0], txt[1]);
+    std::swap(pdf[0], pdf[1]);
+  }
+  const std::string text = read_file(txt[0]);
+  const std::string closing = "*** Druckauftrag nach 1000 Seiten abgebrochen ***\n";
+  ASSERT_GE(text.size(), closing.size());
+  EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
+  EXPECT_NE(text.find("ZEILE 63999 "), std::string::npos);
+  EXPECT_EQ(text.find("ZEILE 64000 "), std::string::npos);
+  EXPECT_EQ(pages(read_file(pdf[0])), 1001);
+  EXPECT_EQ(read_file(txt[1]), "NEU\n\f");
+}
+
+// Whoever the test runs as: a directory that cannot be written to. Root passes over file
+// modes, so the directory is also made immutable where that can be done.
+class ReadOnlyDir {
+ public:
+  explicit ReadOnlyDir(std::filesystem::path dir) : dir_(std::move(dir)) {
+    std::filesystem::create_directory(dir_);
+    std::filesystem::permissions(
+        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (writable())
+      immutable_ = std::system(("chattr +i '" + dir_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~ReadOnlyDir() {
+    if (immutable_) (void)std::system(("chattr -i '" + dir_.string() + "'").c_str());
+  }
+  bool writable() const {
+    std::ofstream probe(dir_ / "probe");
+    const bool ok = static_cast<bool>(probe);
+    if (ok) std::filesystem::remove(dir_ / "probe");
+    return ok;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  bool immutable_ = false;
+};
+
+TEST(Printout, AJobIntoAReadOnlyDirectoryIsReportedLost) {
+  TempDir tmp;
+  const ReadOnlyDir dir(tmp.path() / "ro");
+  if (dir.writable()) GTEST_SKIP() << "no read-only directory can be made here";
+  pc::Disk disk(tmp.path() / "ro");
+  Port p(disk, {});
+  p.print("DRUCK\r\n\f");
+  ASSERT_EQ(p.said.size(), 1u);
+  EXPECT_EQ(p.said[0].rfind("a print job could not be written and is lost: cannot write ", 0), 0u)
+      << p.said[0];
+  EXPECT_NE(p.said[0].find("cannot write " + (tmp.path() / "ro").string() + "/DRUCK-"),
+            std::string::npos)
+      << p.said[0];
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path() / "ro"));
+}
+
+// The PDF's text layer: what was printed, in Unicode, read back by a PDF text extractor.
+TEST(Printout, ThePdfCarriesTheJobsText) {
+  TempDir tmp;
+  {
+    std::ofstream out(tmp.path() / "job.pdf", std::ios::binary);
+    out << printout::pdf_of("GR\x81SSE AUS K\x99LN\r\n\fZWEITE SEITE \xAB\r\n");
+  }
+  const std::string run = "pdftotext '" + (tmp.path() / "job.pdf").string() + "' '" +
+                          (tmp.path() / "job.txt").string() + "'";
+  ASSERT_EQ(std::system(run.c_str()), 0) << "pdftotext (poppler-utils) is needed";
+  EXPECT_EQ(read_file(tmp.path() / "job.txt"), "GRüSSE AUS KÖLN\n\n\fZWEITE SEITE ½\n\n\f");
+}
+
+}  // namespace
+
+namespace {
+
+// Without its PDF plug-in a job still has its text; the PDF's absence is said, and no
+// empty PDF is left behind.
+TEST(Printout, AJobWithoutThePdfPluginKeepsItsText) {
+  TempDir tmp;
+  pc::Disk disk(tmp.path());
+  app::PrintSettings s;
+  s.pdf = [](printout::PdfWrite) -> std::unique_ptr<printout::PdfJob> {
+    throw std::runtime_error("farnglocke-pdf.so: not found");
+  };
+  Port p(disk, s);
+  p.print("DRUCK\r\n\f");
+  EXPECT_TRUE(files(tmp.path(), ".pdf").empty());
+  const auto txt = files(tmp.path(), ".txt");
+  ASSERT_EQ(txt.size(), 1u);
+  EXPECT_EQ(read_file(txt[0]), "DRUCK\n\f");
+  ASSERT_EQ(p.said.size(), 1u);
+  EXPECT_EQ(p.said[0], "printed to " + txt[0].string() + ", no PDF: farnglocke-pdf.so: not found");
 }
 
 }  // namespace
