@@ -130,7 +130,7 @@ void Machine::watch_key(std::uint8_t scan_code, std::uint8_t ascii, bool down) {
   if (in_driver_wait_) {
     keys_in_wait_.push_back({scan_code, ascii, down});
   } else {
-    watcher_->key(now_, scan_code, ascii, down);
+    watcher_->key(now_, scan_code, ascii, down, false);
   }
 }
 
@@ -207,8 +207,8 @@ void Machine::idle(Ticks until) {
   // The driver may have moved the clock itself (a skip); time never runs back.
   now_ = std::max(now_, std::min(reached, target));
   if (watcher_) {
-    if (now_ < target) watcher_->woke(now_);
-    for (const WatchedKey& k : keys_in_wait_) watcher_->key(now_, k.scan, k.ascii, k.down);
+    if (now_ < target || !keys_in_wait_.empty()) watcher_->woke(now_);
+    for (const WatchedKey& k : keys_in_wait_) watcher_->key(now_, k.scan, k.ascii, k.down, true);
   }
   keys_in_wait_.clear();
   next_sync_ = now_ + driver_sync_interval;

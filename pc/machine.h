@@ -62,9 +62,12 @@ class Driver {
 class InputWatcher {
  public:
   virtual ~InputWatcher() = default;
-  // A key pressed (with its character) or released.
-  virtual void key(Ticks at, std::uint8_t scan_code, std::uint8_t ascii, bool down) = 0;
-  // A wait of the program ended before its time (the frontend had input or a deadline).
+  // A key pressed (with its character) or released; `as_wait_ends` for a key given while
+  // the program waited, which it sees as that wait ends (after woke()).
+  virtual void key(Ticks at, std::uint8_t scan_code, std::uint8_t ascii, bool down,
+                   bool as_wait_ends) = 0;
+  // A wait of the program ended at `at`, before its time (the frontend had input or a
+  // deadline) or with keys given meanwhile.
   virtual void woke(Ticks at) = 0;
   // The clock jumped forward by `duration` (the frontend fell far behind).
   virtual void skipped(Ticks at, Ticks duration) = 0;

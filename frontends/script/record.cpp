@@ -7,6 +7,9 @@ namespace script {
 
 namespace {
 
+constexpr const char* at_word = "at";
+constexpr const char* wake_word = "wake";
+
 std::string hex(std::uint8_t v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02x", v);
@@ -45,29 +48,30 @@ void Recorder::line(const std::string& text) {
   out_.flush();
 }
 
-void Recorder::moment(pc::Ticks at) {
-  if (any_ && at == last_) return;
-  any_ = true;
+void Recorder::moment(const char* word, pc::Ticks at) {
+  if (last_word_ == word && at == last_) return;
+  last_word_ = word;
   last_ = at;
-  line("at " + exact_time(at));
+  line(std::string(word) + " " + exact_time(at));
 }
 
-void Recorder::key(pc::Ticks at, std::uint8_t scan_code, std::uint8_t ascii, bool down) {
-  moment(at);
+void Recorder::key(pc::Ticks at, std::uint8_t scan_code, std::uint8_t ascii, bool down,
+                   bool as_wait_ends) {
+  moment(as_wait_ends ? wake_word : at_word, at);
   line(down ? "hold " + hex(scan_code) + " " + hex(ascii) : "release " + hex(scan_code));
 }
 
 void Recorder::woke(pc::Ticks at) {
-  moment(at);
+  moment(wake_word, at);
 }
 
 void Recorder::skipped(pc::Ticks at, pc::Ticks duration) {
-  moment(at);
+  moment(at_word, at);
   line("skip " + exact_time(duration));
 }
 
 bool Recorder::finish(pc::Ticks end) {
-  moment(end);
+  moment(at_word, end);
   out_.close();
   return !out_.fail();
 }

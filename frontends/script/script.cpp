@@ -205,10 +205,11 @@ std::optional<Command> parse_one(std::string_view raw, int line_no) {
   } else if (word == "hold" || word == "release") {
     c.kind = word == "hold" ? Command::Kind::hold : Command::Kind::release;
     c.keys.push_back(held_key(rest, word == "release", line_no));
-  } else if (word == "wait" || word == "at" || word == "skip") {
-    c.kind = word == "wait" ? Command::Kind::wait
-             : word == "at" ? Command::Kind::at
-                            : Command::Kind::skip;
+  } else if (word == "wait" || word == "at" || word == "wake" || word == "skip") {
+    c.kind = word == "wait"   ? Command::Kind::wait
+             : word == "at"   ? Command::Kind::at
+             : word == "wake" ? Command::Kind::wake
+                              : Command::Kind::skip;
     c.time = parse_time(rest, line_no);
   } else if (word == "until") {
     c.kind = Command::Kind::until;
@@ -444,6 +445,7 @@ bool Runner::run_at_once(pc::Machine& m, const Command& c) {
     case Command::Kind::type:
     case Command::Kind::wait:
     case Command::Kind::at:
+    case Command::Kind::wake:
     case Command::Kind::until:
       return false;
   }
@@ -497,6 +499,12 @@ bool Runner::step(pc::Machine& m) {
         done = m.now() >= c.time;
         if (done) channel_->done(c);
         break;
+      case Command::Kind::wake:
+        // Ended by wake_within_wait(); here only when the moment has passed without a wait
+        // (a frontend that does not end waits at a time of the script's choosing).
+        done = m.now() > c.time;
+        if (done) channel_->done(c);
+        break;
       case Command::Kind::until: {
         const std::uint64_t gen = m.video().generation();
         bool found = false;
@@ -527,16 +535,14 @@ bool Runner::step(pc::Machine& m) {
   }
 }
 
-std::optional<pc::Ticks> Runner::keys_within_wait(pc::Machine& m, pc::Ticks until) {
-  if (!current_ || current_->kind != Command::Kind::at || current_->time > until ||
-      current_->time <= m.now())
+std::optional<pc::Ticks> Runner::wake_within_wait(pc::Machine& m, pc::Ticks until) {
+  if (!current_ || current_->kind != Command::Kind::wake || current_->time > until ||
+      current_->time < m.now())
     return std::nullopt;
   const pc::Ticks at = current_->time;
-  // Only an `at` that keys follow; a bare one simply ends the wait at its time.
-  Command next;
-  if (!channel_->peek_key(next)) return std::nullopt;
   channel_->done(*current_);
   finish();
+  Command next;
   while (channel_->peek_key(next)) {
     channel_->next(next);
     run_at_once(m, next);
@@ -595,6 +601,7 @@ pc::Ticks Runner::deadline(const pc::Machine& m) const {
     case Command::Kind::until:
       return started_at_ + c.time;
     case Command::Kind::at:
+    case Command::Kind::wake:
       return std::max(c.time, m.now());
     default:
       return m.now();

@@ -39,6 +39,7 @@ struct Command {
     release,
     wait,
     at,
+    wake,
     skip,
     until,
     screen,
@@ -139,10 +140,10 @@ class Runner {
   // When the script must look again at the latest.
   pc::Ticks deadline(const pc::Machine& m) const;
   std::uint64_t tones_read() const { return tones_cursor_; }
-  // The program waits until `until`. When the next command is an `at` within that wait
-  // followed by key presses or releases, carries them out now and returns the `at` time:
-  // the keys enter the PC as that wait ends, as a real-time frontend's keys do.
-  std::optional<pc::Ticks> keys_within_wait(pc::Machine& m, pc::Ticks until);
+  // The program waits until `until`. When the next command is a `wake` within that wait,
+  // carries out the key presses and releases after it now and returns the `wake` time:
+  // the wait ends then and the keys enter the PC as it ends, as a real-time frontend's do.
+  std::optional<pc::Ticks> wake_within_wait(pc::Machine& m, pc::Ticks until);
   // The ring has ended to DOS and nothing will run any more: the channel answers what is
   // left (the control channel until its input ends).
   void after_end(pc::Machine& m);
