@@ -555,8 +555,11 @@ void Runner::after_end(pc::Machine& m) {
   const std::string why = "the program has ended to DOS";
   if (current_) {
     const Command c = *current_;
+    // Keys that were all given (the last one ended the program) count as typed.
+    const bool typed =
+        c.kind == Command::Kind::type && key_down_ && key_index_ + 1 >= c.keys.size();
     finish();
-    if (c.kind == Command::Kind::until && on_screen(m, c.text)) {
+    if (typed || (c.kind == Command::Kind::until && on_screen(m, c.text))) {
       channel_->done(c);
     } else {
       channel_->failed(c, why);
