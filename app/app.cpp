@@ -186,6 +186,11 @@ int run(int argc, char** argv, const host::Registry& registry) {
     if (kind == FrontendKind::window && settings.frontend == FrontendKind::automatic)
       kind = FrontendKind::terminal;
 #endif
+    // The terminal frontend reads its keys from the terminal: the channel's lines must come
+    // from elsewhere (a pipe), or the two would take each other's bytes.
+    if (o.control && kind == FrontendKind::terminal && ::isatty(STDIN_FILENO))
+      throw UsageError(
+          "--control in the terminal wants its commands from a pipe, not the terminal");
     std::optional<script::Runner> runner;
     if (o.script) runner.emplace(std::move(commands), std::cout);
     if (o.control)
