@@ -301,7 +301,7 @@ std::string format_start_line(const StartLine& start) {
 
 Channel::Next ScriptChannel::next(Command& out) {
   if (next_ >= commands_.size()) return Next::end;
-  out = commands_[next_++];
+  out = std::move(commands_[next_++]);
   return Next::command;
 }
 
