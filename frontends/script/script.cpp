@@ -604,8 +604,10 @@ pc::Ticks Runner::deadline(const pc::Machine& m) const {
     case Command::Kind::until:
       return started_at_ + c.time;
     case Command::Kind::at:
-    case Command::Kind::wake:
       return std::max(c.time, m.now());
+    case Command::Kind::wake:
+      // A frontend that does not end waits where the script says lets a tick pass.
+      return c.time > m.now() ? c.time : m.now() + 1;
     default:
       return m.now();
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -117,6 +118,44 @@ TEST(Record, ARealTimeSessionReplaysExactly) {
     EXPECT_EQ(replayed, original) << seed;
   }
   fs::remove(file);
+}
+
+// Replays as the window and the terminal do: the script's deadline bounds each wait, and
+// a wait is never ended at a moment of the script's choosing.
+class DeadlineOnly : public pc::Driver {
+ public:
+  explicit DeadlineOnly(script::Runner& runner) : runner_(runner) {}
+  void on_time(pc::Machine& m) override { runner_.step(m); }
+  pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
+    if (++idles_ > max_idles) throw pc::Halt{99};  // stuck: time no longer moves
+    if (runner_.step(m)) return m.now();
+    return std::clamp(runner_.deadline(m), m.now(), until);
+  }
+
+ private:
+  static constexpr int max_idles = 1'000'000;
+  script::Runner& runner_;
+  int idles_ = 0;
+};
+
+TEST(Record, AReplayInARealTimeFrontendGoesOn) {
+  pc::Machine m(pc::MachineConfig{});
+  std::ostringstream readings;
+  script::Runner runner(script::parse("wake 10ms\nhold 0x1e 0x61\nwake 1s\nrelease 0x1e\n"
+                                      "at 2s\nprogram\n"),
+                        readings);
+  DeadlineOnly frontend(runner);
+  m.set_driver(&frontend);
+  m.set_program("KEYTAKER");
+  int status = -1;
+  try {
+    m.wait(pc::ticks_from_s(5));  // a wait that only time ends
+  } catch (const pc::Halt& halt) {
+    status = halt.status;
+  }
+  m.set_driver(nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readings.str(), "KEYTAKER\n");
 }
 
 TEST(Record, TimesAndStartLinesReadBackExactly) {
