@@ -10,8 +10,10 @@
 
 namespace script {
 
-// How often a real-time frontend looks for new commands while none is running.
-inline constexpr pc::Ticks control_look_interval = pc::ticks_from_ms(10);
+// How often a real-time frontend looks for new commands while none is running: once a
+// timer tick, when the program's waits end anyway, so that looking ends no wait early (and
+// a recording holds only the player's input).
+inline constexpr pc::Ticks control_look_interval = pc::pit_default_divisor;
 // A line longer than this is answered as a bad line and dropped.
 inline constexpr std::size_t max_control_line = 64 * 1024;
 
