@@ -95,6 +95,9 @@ class Farnglocke:
     def pixel(self, x, y):
         return int(self.run(f"pixel {x} {y}")[0])
 
+    def png(self, path):
+        self.run("png " + path)
+
     def tones(self):
         return [tuple(int(v) for v in line.split()) for line in self.run("tones")]
 
