@@ -21,6 +21,8 @@
 #include "assets/spiele_dat.h"
 #include "frontends/headless/headless.h"
 #include "frontends/printout/pdf.h"
+#include "frontends/script/control.h"
+#include "frontends/script/record.h"
 #include "frontends/script/script.h"
 #include "host/session.h"
 #include "pc/machine.h"
@@ -185,9 +187,22 @@ int run(int argc, char** argv, const host::Registry& registry) {
     if (invoked != "farnglocke" && registry.lookup(invoked) &&
         std::find(args.begin(), args.end(), o.program) == args.end())
       o.program = invoked;
+    if (o.control && o.script) throw UsageError("--control and --script cannot go together");
+    // A script's start line (a recording's) names the program, the time and the adapter.
+    std::vector<script::Command> commands;
+    if (o.script) {
+      try {
+        commands = script::parse(read_file(*o.script, "script"));
+      } catch (const script::ScriptError& e) {
+        throw UsageError(*o.script + ": " + e.what());
+      }
+    }
+    const auto start = script::start_line(commands);
+    if (start && !start->program.empty()) o.program = start->program;
     const auto program = registry.lookup(o.program);
     if (!program) throw UsageError("no program named '" + o.program + "'");
-    const Settings settings = gather_settings(o);
+    Settings settings = gather_settings(o);
+    if (start && start->mono) settings.mono = *start->mono;
 
     std::filesystem::path dir;
     if (o.dir) {
@@ -199,14 +214,6 @@ int run(int argc, char** argv, const host::Registry& registry) {
       dir = prepare_data_directory();
     }
 
-    std::optional<script::Runner> runner;
-    if (o.script) {
-      try {
-        runner.emplace(script::parse(read_file(*o.script, "script")), std::cout);
-      } catch (const script::ScriptError& e) {
-        throw UsageError(*o.script + ": " + e.what());
-      }
-    }
     const bool printer_file = settings.printer != printer_files && settings.printer != printer_lp;
     if (printer_file) {
       std::ofstream probe(settings.printer, std::ios::app | std::ios::binary);
@@ -220,8 +227,18 @@ int run(int argc, char** argv, const host::Registry& registry) {
     if (kind == FrontendKind::window && settings.frontend == FrontendKind::automatic)
       kind = FrontendKind::terminal;
 #endif
+    // The terminal frontend reads its keys from the terminal: the channel's lines must come
+    // from elsewhere (a pipe), or the two would take each other's bytes.
+    if (o.control && kind == FrontendKind::terminal && ::isatty(STDIN_FILENO))
+      throw UsageError(
+          "--control in the terminal wants its commands from a pipe, not the terminal");
+    std::optional<script::Runner> runner;
+    if (o.script) runner.emplace(std::move(commands), std::cout);
+    if (o.control)
+      runner.emplace(std::make_unique<script::ControlChannel>(STDIN_FILENO, std::cout,
+                                                              kind == FrontendKind::headless));
     if (kind == FrontendKind::headless && !runner)
-      throw UsageError("the headless frontend needs --script FILE");
+      throw UsageError("the headless frontend needs --script FILE or --control");
     if (o.wav && kind != FrontendKind::headless)
       throw UsageError("--wav is for the headless frontend");
 
@@ -230,6 +247,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
     config.directory = dir;
     config.start_seconds_of_day =
         (kind == FrontendKind::headless && o.time_of_day) ? *o.time_of_day : host_seconds_of_day();
+    if (start && start->seconds_of_day) config.start_seconds_of_day = *start->seconds_of_day;
     config.character_rom = assets::character_rom();
     pc::Machine machine(config);
     machine.set_catalog(&registry);
@@ -295,15 +313,30 @@ int run(int argc, char** argv, const host::Registry& registry) {
     }
     machine.set_driver(driver.get());
 
+    // Everything that reaches the PC from outside, written down as a script.
+    std::optional<script::Recorder> recorder;
+    if (o.record) {
+      recorder.emplace(*o.record, script::StartLine{*program, config.start_seconds_of_day,
+                                                    config.adapter == pc::Adapter::mono});
+      machine.set_input_watcher(&*recorder);
+    }
+
     int status = 0;
     try {
       host::SessionOptions session;
       session.dos_prompt = kind != FrontendKind::headless;
       host::run_session(machine, registry, *program, session);
+      // Ended to DOS: the control channel still answers readings until its input ends.
+      if (runner) runner->after_end(machine);
     } catch (const pc::Halt& halt) {
       status = halt.status;
     }
     machine.set_driver(nullptr);
+    machine.set_input_watcher(nullptr);
+    if (recorder && !recorder->finish(machine.now())) {
+      std::cerr << "farnglocke: cannot write the recording " << *o.record << "\n";
+      status = usage_status;
+    }
     machine.printer().end_job();
     if (o.wav && !headless::write_wav(*o.wav, machine.speaker(), machine.now())) {
       std::cerr << "farnglocke: cannot write " << *o.wav << "\n";

@@ -50,6 +50,9 @@ std::string usage() {
          "  --script FILE                        feed keys and take readings\n"
          "  --wav FILE                           headless: write the speaker's sound to a WAV "
          "file\n"
+         "  --control                            script commands from stdin, one JSON answer line "
+         "each\n"
+         "  --record FILE                        write the session's keys as a replayable script\n"
          "  --help, --version\n";
 }
 
@@ -89,6 +92,10 @@ Options parse_options(const std::vector<std::string>& args) {
       o.script = value("--script");
     } else if (a == "--wav") {
       o.wav = value("--wav");
+    } else if (a == "--control") {
+      o.control = true;
+    } else if (a == "--record") {
+      o.record = value("--record");
     } else if (!a.empty() && a[0] == '-') {
       throw UsageError("unknown option '" + a + "' (see --help)");
     } else if (have_program) {

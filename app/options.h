@@ -20,6 +20,9 @@ struct Options {
   std::optional<double> time_of_day;  // seconds since midnight
   std::optional<std::string> script;
   std::optional<std::string> wav;
+  // The control channel and the recording of a session.
+  bool control = false;
+  std::optional<std::string> record;
   std::string program = "spiele";
   bool help = false;
   bool version = false;

@@ -78,6 +78,7 @@ void run_session(pc::Machine& machine, const Registry& registry, const std::stri
   for (;;) {
     next = run_program(machine, registry, next);
     if (!next.empty()) continue;
+    machine.set_program({});  // no program runs now
     if (!options.dos_prompt) return;
     next = dos_prompt(machine, registry);
     if (next.empty()) return;

@@ -125,12 +125,23 @@ const InterruptHandler& Machine::bios_vector(int number) const {
   return number == timer_vector ? bios_timer_handler_ : bios_keyboard_handler_;
 }
 
+void Machine::watch_key(std::uint8_t scan_code, std::uint8_t ascii, bool down) {
+  if (!watcher_) return;
+  if (in_driver_wait_) {
+    keys_in_wait_.push_back({scan_code, ascii, down});
+  } else {
+    watcher_->key(now_, scan_code, ascii, down, false);
+  }
+}
+
 void Machine::press_key(std::uint8_t scan_code, std::uint8_t ascii) {
+  watch_key(scan_code, ascii, true);
   keyboard_.press(scan_code, ascii);
   next_event_ = now_;
 }
 
 void Machine::release_key(std::uint8_t scan_code) {
+  watch_key(scan_code, 0, false);
   keyboard_.release(scan_code);
   next_event_ = now_;
 }
@@ -187,15 +198,26 @@ void Machine::idle(Ticks until) {
     return;
   }
   const Ticks target = std::min(until, std::max(next_timer_, now_ + 1));
-  const Ticks reached = driver_ ? driver_->on_idle(*this, target) : target;
+  keys_in_wait_.clear();
+  Ticks reached = target;
+  if (driver_) {
+    FlagGuard guard(in_driver_wait_);
+    reached = driver_->on_idle(*this, target);
+  }
   // The driver may have moved the clock itself (a skip); time never runs back.
   now_ = std::max(now_, std::min(reached, target));
+  if (watcher_) {
+    if (now_ < target || !keys_in_wait_.empty()) watcher_->woke(now_);
+    for (const WatchedKey& k : keys_in_wait_) watcher_->key(now_, k.scan, k.ascii, k.down, true);
+  }
+  keys_in_wait_.clear();
   next_sync_ = now_ + driver_sync_interval;
   deliver_interrupts();
   update_next_event();
 }
 
 void Machine::skip(Ticks duration) {
+  if (watcher_) watcher_->skipped(now_, duration);
   const Ticks total = duration + skipped_remainder_;
   const Ticks bios_ticks = total / pit_default_divisor;
   skipped_remainder_ = total % pit_default_divisor;

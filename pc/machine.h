@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/control.h"
 #include "pc/disk.h"
@@ -54,6 +55,22 @@ class Driver {
   // The program waits until `until`. Return how far virtual time may go now (at most
   // `until`); returning earlier (after feeding a key, say) lets the program look again.
   virtual Ticks on_idle(Machine& m, Ticks until) = 0;
+};
+
+// Watches what reaches the PC from outside, each at the moment the PC first sees it, so
+// that a session can be recorded and replayed exactly.
+class InputWatcher {
+ public:
+  virtual ~InputWatcher() = default;
+  // A key pressed (with its character) or released; `as_wait_ends` for a key given while
+  // the program waited, which it sees as that wait ends (after woke()).
+  virtual void key(Ticks at, std::uint8_t scan_code, std::uint8_t ascii, bool down,
+                   bool as_wait_ends) = 0;
+  // A wait of the program ended at `at`, before its time (the frontend had input or a
+  // deadline) or with keys given meanwhile.
+  virtual void woke(Ticks at) = 0;
+  // The clock jumped forward by `duration` (the frontend fell far behind).
+  virtual void skipped(Ticks at, Ticks duration) = 0;
 };
 
 // The programs that can be started by name.
@@ -135,6 +152,7 @@ class Machine {
   const ProgramCatalog* catalog() const { return catalog_; }
   void press_key(std::uint8_t scan_code, std::uint8_t ascii);
   void release_key(std::uint8_t scan_code);
+  void set_input_watcher(InputWatcher* watcher) { watcher_ = watcher; }
 
   // The BIOS time-of-day count (ticks since midnight).
   std::uint32_t bios_tick_count() const;
@@ -154,6 +172,7 @@ class Machine {
   void bios_timer_tick();
   void bios_keyboard();
   void speaker_changed();
+  void watch_key(std::uint8_t scan_code, std::uint8_t ascii, bool down);
 
   Memory memory_;
   Video video_;
@@ -180,6 +199,14 @@ class Machine {
   std::uint8_t port61_ = 0;
   bool in_interrupt_ = false;
   Driver* driver_ = nullptr;
+  InputWatcher* watcher_ = nullptr;
+  // Keys given during the driver's part of a wait: the PC sees them when the wait ends.
+  struct WatchedKey {
+    std::uint8_t scan, ascii;
+    bool down;
+  };
+  std::vector<WatchedKey> keys_in_wait_;
+  bool in_driver_wait_ = false;
   const ProgramCatalog* catalog_ = nullptr;
   std::string program_;
 };

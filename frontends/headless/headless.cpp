@@ -22,6 +22,7 @@ pc::Ticks Driver::on_idle(pc::Machine& m, pc::Ticks until) {
   const bool acted = runner_.step(m);
   trim(m);
   if (acted) return m.now();
+  if (const auto at = runner_.wake_within_wait(m, until)) return *at;
   return std::clamp(runner_.deadline(m), m.now(), until);
 }
 

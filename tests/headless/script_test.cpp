@@ -27,6 +27,27 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(c[8].line, 11);
 }
 
+TEST(Script, ParsesARecording) {
+  const auto c = script::parse(
+      "# recorded\nstart knusp at 12:00:00.5 mono\nat 1s\nwake 2s\nskip 300ms\n"
+      "hold 0x1e 0x61\nrelease 0x1e\ntime\nended\n");
+  ASSERT_EQ(c.size(), 8u);
+  const auto start = script::start_line(c);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->program, "knusp");
+  EXPECT_EQ(start->seconds_of_day, 12 * 3600 + 0.5);
+  EXPECT_EQ(start->mono, true);
+  EXPECT_EQ(c[1].kind, Kind::at);
+  EXPECT_EQ(c[2].kind, Kind::wake);
+  EXPECT_EQ(c[3].kind, Kind::skip);
+  EXPECT_EQ(c[3].time, pc::ticks_from_ms(300));
+  EXPECT_EQ(c[4].keys[0].scan, 0x1e);
+  EXPECT_EQ(c[4].keys[0].ascii, 0x61);
+  EXPECT_EQ(c[5].keys[0].scan, 0x1e);
+  EXPECT_EQ(c[7].kind, Kind::ended);
+  EXPECT_FALSE(script::start_line(script::parse("at 1s\n")));
+}
+
 TEST(Script, GermanLettersTypeTheirCodePage437Codes) {
   const auto c = script::parse("type äöüÄÖÜß\n");
   std::vector<int> codes;
@@ -45,8 +66,15 @@ TEST(Script, ErrorsNameTheLine) {
                        "key Up 0\n",
                        "wait 1e300s\n",
                        "until x within 1000001s\n",
-                       "key Enter 2000000000\n"};
-  const int lines[] = {2, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1};
+                       "key Enter 2000000000\n",
+                       "wait 1s\nstart knusp\n",
+                       "start knusp at 25:00:00\n",
+                       "start knusp uhr\n",
+                       "hold 0x1e\n",
+                       "release 0x1e 0x61\n",
+                       "hold 0x1ff 0x00\n",
+                       "hold 0xzz 0x00\n"};
+  const int lines[] = {2, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1};
   for (std::size_t i = 0; i < std::size(bad); ++i) {
     try {
       script::parse(bad[i]);
