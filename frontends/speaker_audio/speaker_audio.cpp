@@ -1,10 +1,10 @@
-#include "frontends/window/audio.h"
+#include "frontends/speaker_audio/speaker_audio.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-namespace window {
+namespace speaker_audio {
 
 namespace {
 
@@ -125,4 +125,4 @@ void SpeakerAudio::pump(const pc::Speaker& speaker, pc::Ticks settled) {
   pause(false);
 }
 
-}  // namespace window
+}  // namespace speaker_audio
