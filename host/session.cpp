@@ -65,7 +65,7 @@ void list_programs(pc::Machine& machine, const Registry& registry, const Session
     if (options.describe) {
       const std::string about = options.describe(name);
       if (!about.empty()) {
-        line.resize(std::max<std::size_t>(line.size() + 1, 17), ' ');
+        line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
         line += about;
       }
     }
