@@ -52,10 +52,23 @@ class SdlVideo {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only the display the environment names is tried (an SDL_VIDEODRIVER set still wins),
+    // so a display that is not there fails plainly instead of falling to another driver.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (wayland && *wayland) {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_DEFAULT);
+    } else if (x11 && *x11) {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    }
     // The title is UTF-8; X11 converts it through the locale's character type.
     std::setlocale(LC_CTYPE, "");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      const std::string where = wayland && *wayland ? std::string(" on ") + wayland
+                                : x11 && *x11       ? std::string(" on the display ") + x11
+                                                    : std::string();
+      throw std::runtime_error("cannot open a window" + where + ": " + SDL_GetError());
+    }
     // A driver that shows nothing is taken only when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
