@@ -2,6 +2,14 @@
 
 namespace overlay {
 
+std::string mute_notice(bool muted) {
+  return muted ? "sound off (Ctrl+F8)" : "sound on";
+}
+
+std::string volume_notice(int volume, bool muted) {
+  return "volume " + std::to_string(volume) + "%" + (muted ? " (sound off: Ctrl+F8)" : "");
+}
+
 void Notices::post(std::string line, WallClock::time_point now) {
   {
     std::lock_guard lock(mutex_);

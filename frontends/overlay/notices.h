@@ -17,6 +17,10 @@ using WallClock = std::chrono::steady_clock;
 inline constexpr auto notice_duration = std::chrono::seconds(4);
 inline constexpr const char* pause_mark = "PAUSE";
 
+// The lines every frontend posts for its sound keys.
+std::string mute_notice(bool muted);
+std::string volume_notice(int volume, bool muted);
+
 class Notices {
  public:
   // Shows `line` from `now` for notice_duration, in place of the one before.

@@ -175,14 +175,13 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
       case Command::mute:
         muted_ = !muted_;
         audio_.set_muted(muted_);
-        notices_.post(muted_ ? "sound off (Ctrl+F8)" : "sound on");
+        notices_.post(overlay::mute_notice(muted_));
         break;
       case Command::quieter:
       case Command::louder:
         volume_ = std::clamp(volume_ + (c == Command::louder ? volume_step : -volume_step), 0, 100);
         audio_.set_volume(volume_ / 100.0);
-        notices_.post("volume " + std::to_string(volume_) + "%" +
-                      (muted_ ? " (sound off: Ctrl+F8)" : ""));
+        notices_.post(overlay::volume_notice(volume_, muted_));
         break;
     }
   }

@@ -444,7 +444,7 @@ bool WindowDriver::frontend_key(const SDL_KeyboardEvent& k) {
     if (!k.repeat) {
       muted_ = !muted_;
       audio_.set_muted(muted_);
-      notices_.post(muted_ ? "sound off (Ctrl+F8)" : "sound on");
+      notices_.post(overlay::mute_notice(muted_));
     }
     return true;
   }
@@ -577,8 +577,7 @@ void WindowDriver::screenshot() {
 void WindowDriver::change_volume(int step) {
   volume_ = std::clamp(volume_ + step, 0, 100);
   audio_.set_volume(volume_ / 100.0);
-  notices_.post("volume " + std::to_string(volume_) + "%" +
-                (muted_ ? " (sound off: Ctrl+F8)" : ""));
+  notices_.post(overlay::volume_notice(volume_, muted_));
 }
 
 void WindowDriver::open_controller(int device_index) {
