@@ -593,8 +593,9 @@ void WindowDriver::update_overlay(Clock::time_point wall) {
   overlay::Box box;
   if (help_shown_) {
     lines = overlay::help_lines(machine_.program(), overlay::Frontend::window);
-    const std::string notice = notices_.line(wall);
-    if (!notice.empty()) lines.insert(lines.begin(), {notice, ""});
+    // A notice takes the overview's title line meanwhile.
+    if (std::string notice = notices_.line(wall); !notice.empty())
+      lines.front() = std::move(notice);
     box = overlay::help_box(lines, render::picture_width, render::picture_height);
   } else if (std::string notice = notices_.line(wall); !notice.empty()) {
     lines.push_back(std::move(notice));
