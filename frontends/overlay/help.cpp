@@ -113,23 +113,23 @@ std::vector<std::string> hotkey_lines(Frontend frontend) {
   std::vector<std::string> lines;
   switch (frontend) {
     case Frontend::window:
-      lines = {"Ctrl+F1         this overview on/off",
+      lines = {"Ctrl+F1         the key overview on/off",
                "Alt+Enter       full screen",
                "F12             screenshot into your pictures folder",
                "Ctrl+F8         sound off/on",
                "Ctrl+F7/Ctrl+F9 quieter/louder",
                "Alt+Pause       pause",
-               "Game controller d-pad/stick: cursor keys; A Enter,",
-               "                B Esc, X Space, Start Enter, Back Esc",
+               "Game controller d-pad/stick: cursor keys; A/Start Enter,",
+               "                B/Back Esc, X/Y Space",
                "[keys] in farnglocke.ini maps keys (w = up)"};
       break;
     case Frontend::terminal:
       lines = {"Ctrl+\\          end at once (the terminal is restored)",
-               "F12 or Ctrl+F1  this overview on/off", "Ctrl+F8         sound off/on",
+               "F12 or Ctrl+F1  the key overview on/off", "Ctrl+F8         sound off/on",
                "Ctrl+F7/Ctrl+F9 quieter/louder"};
       break;
     case Frontend::page:
-      lines = {"Ctrl+F1         this overview on/off", "the mute button: sound off/on",
+      lines = {"Ctrl+F1         the key overview on/off", "the mute button: sound off/on",
                "Gamepad         d-pad/stick: cursor keys; A Enter, B Esc, X Space"};
       break;
   }

@@ -67,7 +67,7 @@ for _ in $(seq 50); do
 done
 tmux capture-pane -p -t $session | grep -qF "end at once" && fail "F12 did not take the overview away"
 tmux send-keys -t $session C-F1
-expect "this overview on/off"
+expect "the key overview on/off"
 tmux send-keys -t $session C-F1
 tmux send-keys -t $session C-F8
 expect "sound off (Ctrl+F8)"
