@@ -67,7 +67,9 @@ class SdlVideo {
       const std::string where = wayland && *wayland ? std::string(" on ") + wayland
                                 : x11 && *x11       ? std::string(" on the display ") + x11
                                                     : std::string();
-      throw std::runtime_error("cannot open a window" + where + ": " + SDL_GetError());
+      const std::string error = SDL_GetError();
+      SDL_Quit();  // what the failed start set up
+      throw std::runtime_error("cannot open a window" + where + ": " + error);
     }
     // A driver that shows nothing is taken only when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

@@ -14,8 +14,12 @@ cp "$src/assets/SPIELE.DAT" "$work/dir/"
 export DISPLAY=:$((50000 + $$ % 10000))
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+# stderr without the leak checker's table of suppressions (sanitizer builds print it).
+own_lines() {
+  grep -cvE '^$|^-+$|^Suppressions used:|^ +count +bytes +template|^ +[0-9]+ +[0-9]+ ' "$1"
+}
 one_line_2() {  # NAME: status 2 and exactly one line on stderr
-  [ "$(cat "$work/$1.status")" = 2 ] && [ "$(wc -l < "$work/$1.err")" -eq 1 ] ||
+  [ "$(cat "$work/$1.status")" = 2 ] && [ "$(own_lines "$work/$1.err")" -eq 1 ] ||
     fail "$1: status $(cat "$work/$1.status"), stderr: $(cat "$work/$1.err")"
 }
 
