@@ -56,10 +56,14 @@ class SdlVideo {
     // so a display that is not there fails plainly instead of falling to another driver.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (wayland && *wayland) {
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_DEFAULT);
     } else if (x11 && *x11) {
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    } else if (!(asked && *asked)) {
+      throw std::runtime_error(
+          "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     }
     // The title is UTF-8; X11 converts it through the locale's character type.
     std::setlocale(LC_CTYPE, "");
@@ -73,7 +77,6 @@ class SdlVideo {
     }
     // A driver that shows nothing is taken only when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
       SDL_Quit();
       throw std::runtime_error("cannot open a window: no display (only SDL's " + driver +

@@ -26,6 +26,10 @@ one_line_2() {  # NAME: status 2 and exactly one line on stderr
 timeout 10 "$exe" --frontend window --dir "$work/dir" spiele > /dev/null 2> "$work/cli.err" < /dev/null
 echo $? > "$work/cli.status"
 one_line_2 cli
+env -u DISPLAY timeout 10 "$exe" --frontend window --dir "$work/dir" spiele > /dev/null \
+  2> "$work/unset.err" < /dev/null
+echo $? > "$work/unset.status"
+one_line_2 unset
 printf '[display]\nfrontend = window\n' > "$work/config/farnglocke/farnglocke.ini"
 timeout 10 "$exe" --dir "$work/dir" spiele > /dev/null 2> "$work/file.err" < /dev/null
 echo $? > "$work/file.status"
