@@ -49,6 +49,15 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8
 unset SDL_VIDEODRIVER
 fail() { echo "FAIL: $*"; cat "$work/stderr.txt"; kill $pid 2>/dev/null; exit 1; }
 shades() { xwd -root -silent | python3 "$work/shades.py"; }
+# Polls the screen (up to 10 s) until the condition $1 on box, text, top and bottom holds.
+until_shades() {
+  for _ in $(seq 20); do
+    read -r box text top bottom <<< "$(shades)"
+    eval "$1" && return 0
+    sleep 0.3
+  done
+  fail "$2: $box $text $top $bottom"
+}
 "$exe" --frontend window --dir "$work/dir" --config "$work/keys.ini" --script "$work/run.script" \
   testtext > "$work/readings.txt" 2> "$work/stderr.txt" &
 pid=$!
@@ -69,34 +78,25 @@ for _ in $(seq 100); do grep -q "Sondertaste 72" "$work/readings.txt" && break; 
 grep -q "Sondertaste 72" "$work/readings.txt" || fail "w did not become the cursor key up"
 
 xdotool key ctrl+F1
-sleep 0.5
-read -r box text top bottom <<< "$(shades)"
 # The box holds about twenty lines of text in the middle of the 768 rows of the screen.
-[ "$box" -gt 50000 ] && [ "$text" -gt 5000 ] && [ "$top" -lt 300 ] && [ "$bottom" -gt 468 ] ||
-  fail "no key overview after Ctrl+F1: $box $text $top $bottom"
+until_shades '[ $box -gt 50000 ] && [ $text -gt 5000 ] && [ $top -lt 300 ] && [ $bottom -gt 468 ]' \
+  "no key overview after Ctrl+F1"
 xdotool key ctrl+F1
-sleep 0.5
-read -r box text _ _ <<< "$(shades)"
-[ "$box" -eq 0 ] && [ "$text" -eq 0 ] || fail "the key overview stayed: $box $text"
+until_shades '[ $box -eq 0 ] && [ $text -eq 0 ]' "the key overview stayed"
 
 xdotool key F12
-sleep 0.5
+# One line at the foot of the picture (its lower quarter), for a few seconds.
+until_shades '[ $text -gt 500 ] && [ $top -gt 576 ]' "no notice after F12"
 ls "$HOME/Pictures"/farnglocke-*.png >/dev/null 2>&1 || fail "no screenshot"
-read -r box text top bottom <<< "$(shades)"
-# One line at the foot of the picture (its lower quarter).
-[ "$text" -gt 500 ] && [ "$top" -gt 576 ] || fail "no notice after F12: $box $text $top $bottom"
-sleep 5
-read -r box text _ _ <<< "$(shades)"
-[ "$text" -eq 0 ] || fail "the notice stayed: $text"
+until_shades '[ $text -eq 0 ]' "the notice stayed"
 
 xdotool key alt+Pause
-sleep 5.5  # longer than a notice lasts
-read -r box text top _ <<< "$(shades)"
-[ "$text" -gt 100 ] && [ "$top" -gt 576 ] || fail "no lasting PAUSE: $box $text $top"
+until_shades '[ $text -gt 100 ] && [ $top -gt 576 ]' "no PAUSE"
+sleep 5  # longer than a notice lasts
+read -r box text top bottom <<< "$(shades)"
+[ "$text" -gt 100 ] && [ "$top" -gt 576 ] || fail "PAUSE did not last: $box $text $top"
 xdotool key alt+Pause
-sleep 0.5
-read -r box text _ _ <<< "$(shades)"
-[ "$text" -eq 0 ] || fail "PAUSE stayed after the pause: $text"
+until_shades '[ $text -eq 0 ]' "PAUSE stayed after the pause"
 grep -q "screenshot saved to $HOME/Pictures/farnglocke-" "$work/stderr.txt" ||
   fail "the screenshot was not said on stderr"
 kill $pid
