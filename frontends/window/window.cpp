@@ -183,7 +183,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   void open_controller(int device_index);
   // Draws or takes away the notice and the help box when they changed.
   void update_overlay(Clock::time_point wall);
-  void update_title(Clock::time_point wall);
+  void update_title();
   void trim();
 
   // Declared in order of set-up; torn down in reverse.
@@ -275,7 +275,7 @@ WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Run
   for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
   audio_.set_muted(muted_);
   audio_.restart(m.now(), true);
-  update_title(Clock::now());
+  update_title();
 }
 
 WindowDriver::~WindowDriver() {
@@ -473,7 +473,7 @@ void WindowDriver::hold_while_paused() {
   audio_.restart(machine_.now(), true);
   while (paused_) {
     const auto wall = Clock::now();
-    update_title(wall);
+    update_title();
     if (expose_) present();
     update_overlay(wall);
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(
@@ -484,7 +484,7 @@ void WindowDriver::hold_while_paused() {
   }
   pacer_.resume(machine_.now(), Clock::now());
   audio_.restart(machine_.now(), true);
-  update_title(Clock::now());
+  update_title();
 }
 
 void WindowDriver::refresh(Clock::time_point wall) {
@@ -516,7 +516,7 @@ void WindowDriver::refresh(Clock::time_point wall) {
     }
   }
   update_overlay(wall);
-  update_title(wall);
+  update_title();
 }
 
 // Only the blink phases moved on: the rows that blink are drawn again (into picture_, which
@@ -615,7 +615,7 @@ void WindowDriver::update_overlay(Clock::time_point wall) {
   present(united(before, Rect{box.x, box.y, box.w, box.h}));
 }
 
-void WindowDriver::update_title(Clock::time_point) {
+void WindowDriver::update_title() {
   std::string title = "FARNGLOCKE";
   if (!machine_.program().empty()) {
     std::string name = machine_.program();
