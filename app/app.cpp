@@ -23,6 +23,8 @@
 #include "frontends/printout/pdf.h"
 #include "frontends/script/control.h"
 #include "frontends/script/record.h"
+#include "frontends/overlay/help.h"
+#include "frontends/overlay/notices.h"
 #include "frontends/script/script.h"
 #include "host/session.h"
 #include "pc/machine.h"
@@ -162,10 +164,54 @@ std::unique_ptr<pc::Driver> open_window(std::unique_ptr<Plugin>& plugin, pc::Mac
 }
 #endif
 
+// A display to open a window on (or a video driver asked for by name).
 bool display_present() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string program_list(const host::Registry& registry) {
+  std::string out;
+  for (const std::string& name : registry.names()) out += (out.empty() ? "" : ", ") + lower(name);
+  return out;
+}
+
+// --help: the options, then every program with a line about it, then the frontends' keys.
+std::string help_text(const host::Registry& registry) {
+  std::string out = usage() + "\nPROGRAM is one of:\n";
+  for (const std::string& name : registry.names()) {
+    std::string line = "  " + lower(name);
+    line.resize(std::max<std::size_t>(line.size() + 1, 19), ' ');
+    out += line + std::string(overlay::program_summary(name)) + "\n";
+  }
+  const std::pair<const char*, overlay::Frontend> frontends[] = {
+      {"window", overlay::Frontend::window}, {"terminal", overlay::Frontend::terminal}};
+  for (const auto& [name, frontend] : frontends) {
+    out += std::string("\nKeys in the ") + name + ":\n";
+    for (const std::string& l : overlay::hotkey_lines(frontend)) out += "  " + l + "\n";
+  }
+  out += "\nAt the A> prompt: a program name, dir or hilfe (the programs), exit.\n";
+  return out;
+}
+
+// A directory given with --dir is used as it is; without SPIELE.DAT the menu lists nothing,
+// so a person is told once why, and where the default list is.
+void tell_missing_list(pc::Machine& machine, const std::filesystem::path& dir) {
+  if (machine.disk().exists("SPIELE.DAT")) return;
+  std::string where = "the default data directory";
+  try {
+    where = (default_data_directory() / "SPIELE.DAT").string();
+  } catch (const UsageError&) {
+  }
+  std::cerr << "farnglocke: " << dir.string()
+            << " has no SPIELE.DAT, so the menu lists no programs; the default list is " << where
+            << " (written by a start without --dir): copy it there\n";
 }
 
 }  // namespace
@@ -175,7 +221,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Options o = parse_options(args);
     if (o.help) {
-      std::cout << usage();
+      std::cout << help_text(registry);
       return 0;
     }
     if (o.version) {
@@ -200,7 +246,9 @@ int run(int argc, char** argv, const host::Registry& registry) {
     const auto start = script::start_line(commands);
     if (start && !start->program.empty()) o.program = start->program;
     const auto program = registry.lookup(o.program);
-    if (!program) throw UsageError("no program named '" + o.program + "'");
+    if (!program)
+      throw UsageError("no program named '" + o.program + "'; the programs are " +
+                       program_list(registry));
     Settings settings = gather_settings(o);
     if (start && start->mono) settings.mono = *start->mono;
 
@@ -221,12 +269,14 @@ int run(int argc, char** argv, const host::Registry& registry) {
     }
 
     FrontendKind kind = settings.frontend;
-    if (kind == FrontendKind::automatic)
-      kind = display_present() ? FrontendKind::window : FrontendKind::terminal;
-#ifndef FARNGLOCKE_HAVE_WINDOW
-    if (kind == FrontendKind::window && settings.frontend == FrontendKind::automatic)
+    if (kind == FrontendKind::automatic) {
       kind = FrontendKind::terminal;
+#ifdef FARNGLOCKE_HAVE_WINDOW
+      if (display_present()) kind = FrontendKind::window;
 #endif
+      if (kind == FrontendKind::terminal && !o.script)
+        std::cerr << "farnglocke: no display for a window; playing in the terminal\n";
+    }
     // The terminal frontend reads its keys from the terminal: the channel's lines must come
     // from elsewhere (a pipe), or the two would take each other's bytes.
     if (o.control && kind == FrontendKind::terminal && ::isatty(STDIN_FILENO))
@@ -260,11 +310,23 @@ int run(int argc, char** argv, const host::Registry& registry) {
     if (printer_file) print.append_to = settings.printer;
     if (settings.printer == printer_lp) print.lp = "lp";
     print.pdf = pdf_maker(pdf_plugin);
+    // Where each print job went: on stderr, and over the picture of the running frontend.
     // Told on the printer's own thread: the line is written in one piece.
-    Printer printer(machine.disk(), print, [](const std::string& line) {
+    overlay::Notices notices;
+    Printer printer(machine.disk(), print, [&notices](const std::string& line) {
       std::cerr << ("farnglocke: " + line + "\n") << std::flush;
+      notices.post(line);
     });
     machine.printer().connect(&printer);
+
+#ifdef FARNGLOCKE_HAVE_TERMINAL
+    terminal::Settings terminal_look;
+    terminal_look.phosphor = settings.phosphor;
+    terminal_look.volume = settings.volume;
+    terminal_look.mute = settings.mute;
+    terminal_look.notices = &notices;
+#endif
+    if (kind != FrontendKind::headless) tell_missing_list(machine, dir);
 
     std::unique_ptr<pc::Driver> driver;
     switch (kind) {
@@ -278,6 +340,8 @@ int run(int argc, char** argv, const host::Registry& registry) {
 #ifdef FARNGLOCKE_HAVE_WINDOW
         try {
           window::Settings look;
+          look.notices = &notices;
+          for (const KeyMapping& m : settings.key_map) look.key_map.push_back({m.host, m.pc});
           look.phosphor = settings.phosphor;
           look.integer_scaling = settings.scaling == Scaling::integer;
           look.aspect = settings.aspect == Aspect::square    ? window::Aspect::square
@@ -287,12 +351,13 @@ int run(int argc, char** argv, const host::Registry& registry) {
           look.mute = settings.mute;
           driver = open_window(window_plugin, machine, look, runner ? &*runner : nullptr);
         } catch (const std::runtime_error& e) {
-          // Chosen automatically but no window opens (a display that refuses): the terminal.
+          // Chosen automatically but no window opens (a display that refuses, a plug-in that
+          // cannot be loaded): the terminal, said once.
 #ifdef FARNGLOCKE_HAVE_TERMINAL
           if (settings.frontend != FrontendKind::automatic) throw;
-          if (dynamic_cast<const PluginError*>(&e))
-            std::cerr << "farnglocke: " << e.what() << "; the terminal is used\n";
-          driver = terminal::create(machine, runner ? &*runner : nullptr, settings.phosphor);
+          std::cerr << "farnglocke: " << e.what() << "; playing in the terminal instead\n";
+          kind = FrontendKind::terminal;
+          driver = terminal::create(machine, runner ? &*runner : nullptr, terminal_look);
 #else
           throw;
 #endif
@@ -303,7 +368,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
 #endif
       case FrontendKind::terminal:
 #ifdef FARNGLOCKE_HAVE_TERMINAL
-        driver = terminal::create(machine, runner ? &*runner : nullptr, settings.phosphor);
+        driver = terminal::create(machine, runner ? &*runner : nullptr, terminal_look);
         break;
 #else
         throw UsageError("this build has no terminal frontend");
@@ -325,6 +390,9 @@ int run(int argc, char** argv, const host::Registry& registry) {
     try {
       host::SessionOptions session;
       session.dos_prompt = kind != FrontendKind::headless;
+      session.describe = [](std::string_view name) {
+        return std::string(overlay::program_summary(name));
+      };
       host::run_session(machine, registry, *program, session);
       // Ended to DOS: the control channel still answers readings until its input ends.
       if (runner) runner->after_end(machine);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "frontends/script/keys.h"
+
 namespace app {
 
 namespace {
@@ -130,7 +132,7 @@ constexpr std::array<Key, 8> keys{{
        s.volume = n;
        return std::nullopt;
      }},
-    {"mute", "sound", "true: start with the sound off (Ctrl+F8 in the window turns it on).",
+    {"mute", "sound", "true: start with the sound off (Ctrl+F8 turns it on).",
      [](const Settings& s) { return show_bool(s.mute); },
      [](Settings& s, std::string_view v, Source) { return take_bool(s.mute, "mute", v); }},
     {"printer", "printer",
@@ -159,6 +161,19 @@ const Key* find_key(std::string_view name) {
   return nullptr;
 }
 
+constexpr std::string_view keys_comment =
+    "Host keys that act as PC keys: the key's name on your keyboard, '=', and a PC key\n"
+    "(up down left right enter esc space backspace tab home end pgup pgdn ins del\n"
+    "f1-f10 scrolllock, or a character); for example w = up. The window only.";
+
+void append_comment(std::string& out, std::string_view comment) {
+  while (!comment.empty()) {
+    const auto nl = comment.find('\n');
+    out += "# " + std::string(comment.substr(0, nl)) + "\n";
+    comment = nl == std::string_view::npos ? std::string_view{} : comment.substr(nl + 1);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> apply_setting(Settings& settings, std::string_view key,
@@ -172,6 +187,7 @@ Settings parse_settings(std::string_view text, const std::string& name,
                         std::vector<std::string>& warnings) {
   Settings s;
   int number = 0;
+  std::string_view section;
   while (!text.empty()) {
     const auto nl = text.find('\n');
     const std::string_view raw = text.substr(0, nl);
@@ -182,6 +198,7 @@ Settings parse_settings(std::string_view text, const std::string& name,
     const std::string where = name + ":" + std::to_string(number) + ": ";
     if (line.front() == '[') {
       if (line.back() != ']') warnings.push_back(where + "a section header wants a closing ']'");
+      section = trim(line.substr(1, line.size() - (line.back() == ']' ? 2 : 1)));
       continue;
     }
     const auto eq = line.find('=');
@@ -194,6 +211,17 @@ Settings parse_settings(std::string_view text, const std::string& name,
     // A comment after the value ("volume = 50  # quieter").
     if (const auto hash = value.find(" #"); hash != std::string_view::npos)
       value = trim(value.substr(0, hash));
+    if (section == "keys") {
+      if (key.empty()) {
+        warnings.push_back(where + "a key mapping wants a host key before the '='");
+      } else if (!keys::key_for_setting(value)) {
+        warnings.push_back(where + "there is no PC key " + quoted(value) + "; " + quoted(key) +
+                           " stays as it is");
+      } else {
+        s.key_map.push_back({std::string(key), std::string(value)});
+      }
+      continue;
+    }
     const Key* k = find_key(key);
     if (!k) {
       warnings.push_back(where + "there is no setting " + quoted(key) + "; it is left out");
@@ -216,14 +244,13 @@ std::string settings_text(const Settings& settings, bool commented) {
       section = k.section;
       out += "\n[" + std::string(section) + "]\n";
     }
-    std::string_view comment = k.comment;
-    while (!comment.empty()) {
-      const auto nl = comment.find('\n');
-      out += "# " + std::string(comment.substr(0, nl)) + "\n";
-      comment = nl == std::string_view::npos ? std::string_view{} : comment.substr(nl + 1);
-    }
+    append_comment(out, k.comment);
     out += (commented ? "#" : "") + std::string(k.name) + " = " + k.show(settings) + "\n";
   }
+  out += "\n[keys]\n";
+  append_comment(out, keys_comment);
+  for (const KeyMapping& m : settings.key_map)
+    out += (commented ? "#" : "") + m.host + " = " + m.pc + "\n";
   return out;
 }
 

@@ -22,6 +22,14 @@ enum class Aspect { crt, square, stretch };
 inline constexpr std::string_view printer_files = "files";  // a dated text file per job
 inline constexpr std::string_view printer_lp = "lp";        // that, and the PDF to `lp`
 
+// One line of the [keys] section: a host key (by its name on the keyboard, "W", "Left
+// Shift") that acts as a PC key ("up", "enter", "F1", or a character).
+struct KeyMapping {
+  std::string host;
+  std::string pc;
+  bool operator==(const KeyMapping&) const = default;
+};
+
 struct Settings {
   FrontendKind frontend = FrontendKind::automatic;
   Scaling scaling = Scaling::fit;
@@ -32,6 +40,7 @@ struct Settings {
   bool mute = false;
   // "files", "lp", or a file that all printed text is appended to.
   std::string printer = std::string(printer_files);
+  std::vector<KeyMapping> key_map;  // the [keys] section, in the file's order
   bool operator==(const Settings&) const = default;
 };
 

@@ -1,6 +1,10 @@
 #include "host/session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -53,9 +57,31 @@ std::string read_prompt_line(pc::Machine& machine) {
   }
 }
 
+// The programs, one line each: the name as it is typed, and what the program is.
+void list_programs(pc::Machine& machine, const Registry& registry, const SessionOptions& options) {
+  for (const std::string& name : registry.names()) {
+    std::string line = name;
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (options.describe) {
+      const std::string about = options.describe(name);
+      if (!about.empty()) {
+        line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
+        line += about;
+      }
+    }
+    std::string cp437;
+    for (std::size_t pos = 0; pos < line.size();)
+      cp437 +=
+          static_cast<char>(pc::cp437::from_unicode(pc::cp437::next_utf8(line, pos)).value_or('?'));
+    machine.dos().write_string(cp437.substr(0, 79) + "\r\n");
+  }
+  machine.dos().write_string("Programmname eingeben, oder exit\r\n");
+}
+
 }  // namespace
 
-std::string dos_prompt(pc::Machine& machine, const Registry& registry) {
+std::string dos_prompt(pc::Machine& machine, const Registry& registry,
+                       const SessionOptions& options) {
   pc::Video& v = machine.video();
   if (v.graphics() || v.columns() != 80) {
     machine.video_bios().set_mode(v.adapter() == pc::Adapter::mono ? pc::mode_mono80
@@ -67,8 +93,13 @@ std::string dos_prompt(pc::Machine& machine, const Registry& registry) {
     const std::string key = normalize_name(typed);
     if (key.empty()) continue;
     if (key == "EXIT") return {};
+    if (key == "DIR" || key == "HILFE" || key == "HELP") {
+      list_programs(machine, registry, options);
+      continue;
+    }
     if (auto found = registry.lookup(key)) return *found;
-    machine.dos().write_string("Befehl oder Dateiname nicht gefunden\r\n");
+    machine.dos().write_string(
+        "Befehl oder Dateiname nicht gefunden (dir zeigt die Programme)\r\n");
   }
 }
 
@@ -80,7 +111,7 @@ void run_session(pc::Machine& machine, const Registry& registry, const std::stri
     if (!next.empty()) continue;
     machine.set_program({});  // no program runs now
     if (!options.dos_prompt) return;
-    next = dos_prompt(machine, registry);
+    next = dos_prompt(machine, registry, options);
     if (next.empty()) return;
   }
 }

@@ -216,6 +216,50 @@ bool write_png(const std::filesystem::path& path, const Picture& picture) {
   return true;
 }
 
+GlyphReader::GlyphReader(const pc::CharacterRom& rom) {
+  // Glyph patterns to codes: printable ASCII first, then the rest.
+  auto pattern_of = [&](int code) {
+    std::uint64_t p = 0;
+    for (int i = 0; i < 8; ++i) p = (p << 8) | rom[static_cast<std::size_t>(code) * 8 + i];
+    return p;
+  };
+  for (int code = 33; code < 127; ++code)
+    glyphs_.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 128; code < 255; ++code)
+    glyphs_.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  for (int code = 1; code < 32; ++code)
+    glyphs_.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  glyphs_.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
+}
+
+GlyphReader::Cell GlyphReader::read(const pc::Video& v, int row, int col) const {
+  std::uint64_t pattern = 0;
+  int colour = 0;
+  bool mixed = false;
+  for (int y = 0; y < 8; ++y) {
+    std::uint8_t bits = 0;
+    for (int x = 0; x < 8; ++x) {
+      const int c = v.pixel(col * 8 + x, row * 8 + y);
+      if (c == 0) continue;
+      if (colour != 0 && c != colour) mixed = true;
+      colour = c;
+      bits |= static_cast<std::uint8_t>(0x80 >> x);
+    }
+    pattern = (pattern << 8) | bits;
+  }
+  Cell out;
+  if (pattern == 0) {
+    out.blank = true;
+    return out;
+  }
+  const auto it = glyphs_.find(pattern);
+  if (mixed || it == glyphs_.end()) return out;
+  out.glyph = true;
+  out.code = it->second;
+  out.colour = colour;
+  return out;
+}
+
 std::vector<std::string> screen_lines(const pc::Machine& machine) {
   const pc::Video& v = machine.video();
   std::vector<std::string> lines(pc::text_rows);
@@ -237,49 +281,19 @@ std::vector<std::string> screen_lines(const pc::Machine& machine) {
     }
     return lines;
   }
-  // Glyph patterns to codes: printable ASCII first, then the rest.
-  std::unordered_map<std::uint64_t, std::uint8_t> glyphs;
-  const auto& rom = machine.character_rom();
-  auto pattern_of = [&](int code) {
-    std::uint64_t p = 0;
-    for (int i = 0; i < 8; ++i) p = (p << 8) | rom[static_cast<std::size_t>(code) * 8 + i];
-    return p;
-  };
-  for (int code = 33; code < 127; ++code)
-    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
-  for (int code = 128; code < 255; ++code)
-    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
-  for (int code = 1; code < 32; ++code)
-    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
-  glyphs.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
+  const GlyphReader reader(machine.character_rom());
   for (int row = 0; row < pc::text_rows; ++row) {
     std::string& line = lines[static_cast<std::size_t>(row)];
     for (int col = 0; col < 40; ++col) {
-      std::uint64_t pattern = 0;
-      int colour = 0;
-      bool mixed = false;
-      for (int y = 0; y < 8; ++y) {
-        std::uint8_t bits = 0;
-        for (int x = 0; x < 8; ++x) {
-          const int c = v.pixel(col * 8 + x, row * 8 + y);
-          if (c == 0) continue;
-          if (colour != 0 && c != colour) mixed = true;
-          colour = c;
-          bits |= static_cast<std::uint8_t>(0x80 >> x);
-        }
-        pattern = (pattern << 8) | bits;
-      }
-      if (pattern == 0) {
+      const GlyphReader::Cell c = reader.read(v, row, col);
+      if (c.blank) {
         line += ' ';
-        continue;
-      }
-      auto it = glyphs.find(pattern);
-      if (mixed || it == glyphs.end()) {
+      } else if (!c.glyph) {
         pc::cp437::append_utf8(line, U'\uFFFD');
-      } else if (it->second >= 32 && it->second < 127) {
-        line += static_cast<char>(it->second);
+      } else if (c.code >= 32 && c.code < 127) {
+        line += static_cast<char>(c.code);
       } else {
-        pc::cp437::append_utf8(line, pc::cp437::glyph(it->second));
+        pc::cp437::append_utf8(line, pc::cp437::glyph(c.code));
       }
     }
   }

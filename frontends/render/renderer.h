@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/machine.h"
@@ -61,6 +62,24 @@ class Renderer {
 };
 
 bool write_png(const std::filesystem::path& path, const Picture& picture);
+
+// Reads characters off the graphics screen: an 8x8 cell that shows exactly one glyph of the
+// font in one colour on colour 0.
+class GlyphReader {
+ public:
+  explicit GlyphReader(const pc::CharacterRom& rom);
+  struct Cell {
+    bool blank = false;     // colour 0 only
+    bool glyph = false;     // else: a glyph in one colour
+    std::uint8_t code = 0;  // its code
+    int colour = 0;         // its colour (1-3)
+  };
+  // The cell at text row 0-24, column 0-39 of the 320x200 screen.
+  Cell read(const pc::Video& video, int row, int col) const;
+
+ private:
+  std::unordered_map<std::uint64_t, std::uint8_t> glyphs_;
+};
 
 // The shown screen as 25 lines of UTF-8 text (the script's `screen` reading). In the
 // graphics modes each 8x8 cell gives the character whose glyph it shows exactly, a blank

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 
 namespace keys {
@@ -103,6 +104,16 @@ std::optional<PcKey> key_for_name(std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<PcKey> key_for_setting(std::string_view name) {
+  if (auto k = key_for_name(name)) return k;
+  std::size_t pos = 0;
+  const char32_t c = pc::cp437::next_utf8(name, pos);
+  if (name.empty() || pos != name.size()) return std::nullopt;
+  const auto code = pc::cp437::from_unicode(c);
+  if (!code) return std::nullopt;
+  return key_for_char(*code);
 }
 
 }  // namespace keys

@@ -18,5 +18,7 @@ std::optional<PcKey> key_for_char(std::uint8_t ch);
 // Named keys of the script language: Enter Esc Space Backspace Tab Up Down Left Right Home
 // End PgUp PgDn Ins Del F1-F10 ScrollLock Ctrl-C.
 std::optional<PcKey> key_for_name(std::string_view name);
+// A key as a settings file names it: a key name as above, or one character (UTF-8).
+std::optional<PcKey> key_for_setting(std::string_view name);
 
 }  // namespace keys

@@ -37,8 +37,10 @@ void compose_text(const pc::Machine& m, pc::Ticks now, render::Phosphor phosphor
   const pc::Video& v = m.video();
   const bool mono = v.adapter() == pc::Adapter::mono;
   const int cols = v.columns();
-  const int width = 80 / cols;  // terminal cells a character
-  const int left = std::max(0, (f.cols - 80) / 2), top = std::max(0, (f.rows - pc::text_rows) / 2);
+  // Terminal cells a character: 40 columns are drawn twice as wide where 80 fit.
+  const int width = f.cols < 80 ? 1 : 80 / cols;
+  const int left = std::max(0, (f.cols - cols * width) / 2),
+            top = std::max(0, (f.rows - pc::text_rows) / 2);
   const std::uint8_t* mem =
       m.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
   const auto& colours = render::rgbi_colours();
@@ -63,12 +65,13 @@ void compose_text(const pc::Machine& m, pc::Ticks now, render::Phosphor phosphor
         c.ch = U' ';
         c.underline = false;
       }
+      const WideGlyph wide = width > 1 ? widened(c.ch) : WideGlyph{c.ch, c.ch};
       for (int k = 0; k < width; ++k) {
         const int x = left + col * width + k;
         if (x >= f.cols) break;
         Cell& out = f.at(top + row, x);
         out = c;
-        if (k > 0) out.ch = U' ';
+        out.ch = k == 0 ? wide.left : wide.right;
       }
     }
   }
@@ -84,6 +87,7 @@ void compose_text(const pc::Machine& m, pc::Ticks now, render::Phosphor phosphor
 }
 
 void compose_graphics(const pc::Machine& m, Frame& f) {
+  const render::GlyphReader reader(m.character_rom());
   const pc::Video& v = m.video();
   const auto& colours = render::rgbi_colours();
   static constexpr std::array<std::array<int, 3>, 2> palettes = {{{2, 4, 6}, {3, 5, 7}}};
@@ -124,9 +128,77 @@ void compose_graphics(const pc::Machine& m, Frame& f) {
       out.bg = b.bg;
     }
   }
+  // Text on the graphics screen as characters: a cell that shows a glyph of the font takes
+  // the terminal cells it covers, the character in the first and its continuation after.
+  const int across = grid.cols / 40, down = grid.rows / pc::text_rows;
+  for (int row = 0; row < pc::text_rows; ++row) {
+    for (int col = 0; col < 40; ++col) {
+      const render::GlyphReader::Cell g = reader.read(v, row, col);
+      if (!g.glyph) continue;
+      const WideGlyph wide = widened(pc::cp437::glyph(g.code));
+      for (int dy = 0; dy < down; ++dy) {
+        for (int dx = 0; dx < across; ++dx) {
+          const int y = top + row * down + dy, x = left + col * across + dx;
+          if (y >= f.rows || x >= f.cols) continue;
+          Cell& out = f.at(y, x);
+          out.fg = map[static_cast<std::size_t>(g.colour)];
+          out.bg = map[0];
+          out.ch = dy > 0 ? U' ' : dx == 0 ? wide.left : wide.right;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
+
+WideGlyph widened(char32_t c) {
+  switch (c) {
+    // Lines that leave the cell on the right go on through the second half.
+    case U'\u2500':
+    case U'\u250C':
+    case U'\u2514':
+    case U'\u251C':
+    case U'\u252C':
+    case U'\u2534':
+    case U'\u253C':
+    case U'\u2553':
+    case U'\u2559':
+    case U'\u255F':
+    case U'\u2565':
+    case U'\u2568':
+    case U'\u256B':
+      return {c, U'\u2500'};
+    case U'\u2550':
+    case U'\u2554':
+    case U'\u255A':
+    case U'\u2560':
+    case U'\u2566':
+    case U'\u2569':
+    case U'\u256C':
+    case U'\u2552':
+    case U'\u2558':
+    case U'\u255E':
+    case U'\u2564':
+    case U'\u2567':
+    case U'\u256A':
+      return {c, U'\u2550'};
+    // Blocks and shades fill both halves as they fill the one cell.
+    case U'\u2588':
+    case U'\u2580':
+    case U'\u2584':
+    case U'\u2591':
+    case U'\u2592':
+    case U'\u2593':
+      return {c, c};
+    case U'\u258C':
+      return {U'\u2588', U' '};
+    case U'\u2590':
+      return {U' ', U'\u2588'};
+    default:
+      return {c, U' '};
+  }
+}
 
 char32_t quadrant_glyph(int mask) {
   static constexpr std::array<char32_t, 16> glyphs = {

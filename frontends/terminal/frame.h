@@ -30,6 +30,14 @@ struct Frame {
   }
 };
 
+// A character drawn across two terminal cells: itself, then what continues it (a line that
+// leaves on the right goes on; a block fills both halves; everything else is followed by a
+// blank).
+struct WideGlyph {
+  char32_t left, right;
+};
+WideGlyph widened(char32_t c);
+
 // The quadrant block for a mask of lit quarters: 1 upper left, 2 upper right, 4 lower left,
 // 8 lower right.
 char32_t quadrant_glyph(int mask);
@@ -50,7 +58,8 @@ struct GraphicsGrid {
 GraphicsGrid graphics_grid(int term_cols, int term_rows);
 
 // Composes the display at virtual time `now` for a terminal of term_cols x term_rows, the
-// screen centred. 40-column text takes two cells a character.
+// screen centred. 40-column text takes two cells a character where 80 columns fit, one
+// otherwise; text on the graphics screen is drawn as characters.
 Frame compose(const pc::Machine& machine, pc::Ticks now, int term_cols, int term_rows,
               render::Phosphor phosphor = render::Phosphor::green);
 

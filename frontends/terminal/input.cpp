@@ -142,7 +142,25 @@ std::size_t utf8_length(unsigned char b) {
   return 1;
 }
 
+// Ctrl+\ sends this byte (the terminal's quit character, which raw mode passes through).
+constexpr unsigned char quit_byte = 0x1C;
+// The modifier parameter of ESC [ 1 ; 5 P and the like: 1 plus 4 for Ctrl.
+constexpr int ctrl_modifier = 5;
+
 }  // namespace
+
+bool InputDecoder::command(char final, int param, int modifiers) {
+  std::optional<Command> c;
+  if (final == '~' && param == 24 && modifiers <= 1) c = Command::help;  // F12
+  if (modifiers == ctrl_modifier) {
+    if (final == 'P') c = Command::help;  // Ctrl+F1
+    if (final == '~' && param == 18) c = Command::quieter;
+    if (final == '~' && param == 19) c = Command::mute;
+    if (final == '~' && param == 20) c = Command::louder;
+  }
+  if (c) commands_.push_back(*c);
+  return c.has_value();
+}
 
 std::vector<keys::PcKey> InputDecoder::feed(std::string_view bytes) {
   buffer_.append(bytes);
@@ -167,16 +185,19 @@ std::vector<keys::PcKey> InputDecoder::feed(std::string_view bytes) {
           i = j + 2;
           continue;
         }
-        int param = -1;
-        bool first = true;
+        int param = -1, modifiers = -1, index = 0;
         while (j < buffer_.size() &&
                ((buffer_[j] >= '0' && buffer_[j] <= '9') || buffer_[j] == ';')) {
-          if (buffer_[j] == ';') first = false;
-          if (first && buffer_[j] != ';') param = (param < 0 ? 0 : param * 10) + (buffer_[j] - '0');
+          int& p = index == 0 ? param : modifiers;
+          if (buffer_[j] == ';') {
+            ++index;
+          } else if (index <= 1) {
+            p = (p < 0 ? 0 : p * 10) + (buffer_[j] - '0');
+          }
           ++j;
         }
         if (j >= buffer_.size()) break;
-        push(csi_key(buffer_[j], param));
+        if (!command(buffer_[j], param, modifiers)) push(csi_key(buffer_[j], param));
         i = j + 1;
         continue;
       }
@@ -200,6 +221,11 @@ std::vector<keys::PcKey> InputDecoder::feed(std::string_view bytes) {
         if (auto k = keys::key_for_char(*code)) out.push_back(keys::PcKey{k->scan, 0});
       }
       i = pos;
+      continue;
+    }
+    if (b == quit_byte) {
+      commands_.push_back(Command::quit);
+      ++i;
       continue;
     }
     if (b < 0x80) {

@@ -3,11 +3,21 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frontends/script/keys.h"
 
 namespace terminal {
+
+// The terminal frontend's own keys, which never reach the PC.
+enum class Command {
+  quit,     // Ctrl+\ : end the run at once
+  help,     // F12 or Ctrl+F1: the key overview on or off
+  mute,     // Ctrl+F8
+  quieter,  // Ctrl+F7
+  louder,   // Ctrl+F9
+};
 
 class InputDecoder {
  public:
@@ -17,9 +27,14 @@ class InputDecoder {
   bool pending() const { return !buffer_.empty(); }
   // Nothing more came: a lone Esc was the Esc key; other cut-off bytes are dropped.
   std::vector<keys::PcKey> flush();
+  // The frontend's own keys decoded since the last call, in order.
+  std::vector<Command> take_commands() { return std::exchange(commands_, {}); }
 
  private:
+  // A CSI sequence that is one of the frontend's keys.
+  bool command(char final, int param, int modifiers);
   std::string buffer_;
+  std::vector<Command> commands_;
 };
 
 }  // namespace terminal

@@ -10,11 +10,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frontends/overlay/help.h"
 #include "frontends/realtime/realtime.h"
+#ifdef FARNGLOCKE_TERMINAL_SOUND
+#include "frontends/speaker_audio/speaker_audio.h"
+#endif
 #include "frontends/terminal/frame.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/output.h"
 #include "frontends/terminal/tty.h"
+#include "pc/cp437.h"
 
 namespace terminal {
 
@@ -33,6 +38,23 @@ constexpr auto escape_wait = std::chrono::milliseconds(30);
 constexpr auto release_after = std::chrono::milliseconds(100);
 // Exit status of a run ended by a signal, as a shell reports it.
 constexpr int signal_status_base = 128;
+// While sound plays, the queue is topped up this often.
+constexpr auto audio_interval = std::chrono::milliseconds(4);
+// One press of Ctrl+F7 or Ctrl+F9 changes the volume by this much (of 100).
+constexpr int volume_step = 10;
+
+#ifndef FARNGLOCKE_TERMINAL_SOUND
+// Without SDL: the speaker's tones are only forgotten.
+class SilentSpeaker {
+ public:
+  void pump(const pc::Speaker&, pc::Ticks) {}
+  void restart(pc::Ticks, bool) {}
+  void set_muted(bool) {}
+  void set_volume(double) {}
+  bool wants_pump(const pc::Speaker&) const { return false; }
+  std::uint64_t tone_cursor() const { return ~std::uint64_t{0}; }
+};
+#endif
 
 // Virtual time of the next change of the blink attribute's phase after `t`.
 pc::Ticks next_blink_change(pc::Ticks t) {
@@ -44,13 +66,20 @@ pc::Ticks next_blink_change(pc::Ticks t) {
 
 class TerminalDriver final : public pc::Driver, realtime::Waiter {
  public:
-  TerminalDriver(pc::Machine& m, script::Runner* script, render::Phosphor phosphor)
+  TerminalDriver(pc::Machine& m, script::Runner* script, const Settings& settings)
       : screen_(detect_colour_mode(std::getenv("COLORTERM"), std::getenv("TERM"))),
         machine_(m),
         script_(script),
-        phosphor_(phosphor),
+        phosphor_(settings.phosphor),
         pacer_(m.now(), Clock::now()),
-        size_(tty_.size()) {}
+        size_(tty_.size()),
+        notices_(settings.notices ? *settings.notices : own_notices_),
+        volume_(std::clamp(settings.volume, 0, 100)),
+        muted_(settings.mute) {
+    audio_.set_volume(volume_ / 100.0);
+    audio_.set_muted(muted_);
+    audio_.restart(m.now(), true);
+  }
 
   void on_time(pc::Machine& m) override {
     check_signals();
@@ -125,6 +154,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
       if (n > 0) {
         feed(decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n))), wall);
         if (decoder_.pending()) escape_deadline_ = wall + escape_wait;
+        for (const Command c : decoder_.take_commands()) obey(c);
         return;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -132,6 +162,28 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     // The terminal went away.
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL) || (p.revents & POLLIN))
       throw pc::Halt{signal_status_base + SIGHUP};
+  }
+
+  // The terminal's own keys.
+  void obey(Command c) {
+    switch (c) {
+      case Command::quit:
+        throw pc::Halt{0};
+      case Command::help:
+        help_shown_ = !help_shown_;
+        break;
+      case Command::mute:
+        muted_ = !muted_;
+        audio_.set_muted(muted_);
+        notices_.post(overlay::mute_notice(muted_));
+        break;
+      case Command::quieter:
+      case Command::louder:
+        volume_ = std::clamp(volume_ + (c == Command::louder ? volume_step : -volume_step), 0, 100);
+        audio_.set_volume(volume_ / 100.0);
+        notices_.post(overlay::volume_notice(volume_, muted_));
+        break;
+    }
   }
 
   void feed(const std::vector<keys::PcKey>& keys, Clock::time_point wall) {
@@ -171,26 +223,84 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   }
 
   void refresh(Clock::time_point wall) {
-    // No speaker here: only the script's readings keep tones.
-    machine_.speaker().discard_before(script_ ? script_->tones_read()
-                                              : machine_.speaker().end_index());
     const pc::Ticks t = settled_time(wall);
+    audio_.pump(machine_.speaker(), t);
+    std::uint64_t keep =
+        std::min<std::uint64_t>(audio_.tone_cursor(), machine_.speaker().end_index());
+    if (script_) keep = std::min(keep, script_->tones_read());
+    machine_.speaker().discard_before(keep);
     const pc::Video& v = machine_.video();
     const std::uint64_t generation = v.generation();
     const int blink = v.graphics() ? 0 : render::Renderer::phase(t) & 1;
-    if ((generation == shown_generation_ && blink == shown_blink_ && !dirty_) || wall < next_frame_)
+    std::string notice = notices_.line(wall);
+    const bool overlay_same = notice == shown_notice_ && help_shown_ == shown_help_;
+    if ((generation == shown_generation_ && blink == shown_blink_ && !dirty_ && overlay_same) ||
+        wall < next_frame_)
       return;
-    const std::string out = screen_.update(compose(machine_, t, size_.cols, size_.rows, phosphor_));
+    Frame frame = compose(machine_, t, size_.cols, size_.rows, phosphor_);
+    if (help_shown_) draw_help(frame);
+    if (!notice.empty()) draw_status_line(frame, notice);
+    const std::string out = screen_.update(frame);
     shown_generation_ = generation;
     shown_blink_ = blink;
+    shown_notice_ = std::move(notice);
+    shown_help_ = help_shown_;
     dirty_ = false;
     if (out.empty()) return;
     tty_.write(out);
     next_frame_ = wall + frame_period;
   }
 
+  // The key overview, a box in the middle of the screen.
+  void draw_help(Frame& f) const {
+    std::vector<std::string> lines =
+        overlay::help_lines(machine_.program(), overlay::Frontend::terminal);
+    std::size_t widest = 0;
+    std::vector<std::u32string> text;
+    for (const std::string& l : lines) {
+      std::u32string u;
+      for (std::size_t pos = 0; pos < l.size();) u += pc::cp437::next_utf8(l, pos);
+      widest = std::max(widest, u.size());
+      text.push_back(std::move(u));
+    }
+    const int w = std::min(f.cols, static_cast<int>(widest) + 2);
+    const int h = std::min(f.rows, static_cast<int>(text.size()) + 2);
+    const int x0 = (f.cols - w) / 2, y0 = (f.rows - h) / 2;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        Cell& c = f.at(y0 + y, x0 + x);
+        c = Cell{};
+        c.fg = help_text_colour;
+        c.bg = help_box_colour;
+        const auto line = static_cast<std::size_t>(y - 1);
+        const auto column = static_cast<std::size_t>(x - 1);
+        if (y >= 1 && line < text.size() && x >= 1 && column < text[line].size())
+          c.ch = text[line][column];
+      }
+    }
+  }
+
+  // A notice on the terminal's last row: below the PC's screen where the terminal is taller,
+  // over its last row for a few seconds otherwise (the row comes back with the next frame).
+  static void draw_status_line(Frame& f, const std::string& notice) {
+    std::u32string u;
+    for (std::size_t pos = 0; pos < notice.size();) u += pc::cp437::next_utf8(notice, pos);
+    const int row = f.rows - 1;
+    for (int x = 0; x < f.cols; ++x) {
+      Cell& c = f.at(row, x);
+      c = Cell{};
+      c.fg = help_box_colour;
+      c.bg = help_text_colour;
+      const auto i = static_cast<std::size_t>(x - 1);
+      if (x >= 1 && i < u.size()) c.ch = u[i];
+    }
+  }
+
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const {
     Clock::time_point wake = deadline;
+    if (audio_.wants_pump(machine_.speaker())) wake = std::min(wake, wall + audio_interval);
+    const auto notice_change = notices_.next_change(wall);
+    if (notice_change != Clock::time_point::max()) wake = std::min(wake, notice_change);
     for (const Held& h : held_) wake = std::min(wake, h.release_at);
     if (decoder_.pending()) wake = std::min(wake, escape_deadline_);
     const pc::Video& v = machine_.video();
@@ -205,6 +315,9 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     std::uint8_t scan;
     Clock::time_point release_at;
   };
+
+  static constexpr render::Rgb help_box_colour{0x00, 0x00, 0xAA};
+  static constexpr render::Rgb help_text_colour{0xFF, 0xFF, 0xFF};
 
   Tty tty_;
   Screen screen_;
@@ -222,13 +335,24 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   bool idle_ = false;
   pc::Ticks idle_until_ = 0;
   bool input_ = false;
+  overlay::Notices own_notices_;
+  overlay::Notices& notices_;
+  std::string shown_notice_;
+  bool help_shown_ = false, shown_help_ = false;
+  int volume_ = 100;
+  bool muted_ = false;
+#ifdef FARNGLOCKE_TERMINAL_SOUND
+  speaker_audio::SpeakerAudio audio_;
+#else
+  SilentSpeaker audio_;
+#endif
 };
 
 }  // namespace
 
 std::unique_ptr<pc::Driver> create(pc::Machine& machine, script::Runner* script,
-                                   render::Phosphor phosphor) {
-  return std::make_unique<TerminalDriver>(machine, script, phosphor);
+                                   const Settings& settings) {
+  return std::make_unique<TerminalDriver>(machine, script, settings);
 }
 
 }  // namespace terminal

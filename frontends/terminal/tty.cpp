@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,11 +27,48 @@ struct SignalState {
   volatile std::sig_atomic_t stop = 0;
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t continued = 0;
+  // stderr while the terminal is drawn on: held in `held_stderr`, the real one in
+  // `real_stderr` (-1: stderr is not the terminal and stays as it is).
+  int held_stderr = -1;
+  int real_stderr = -1;
 };
 SignalState signal_state;
 
 constexpr std::array<int, 4> stop_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Async-signal-safe: stderr back to the terminal, with what was written to it meanwhile.
+void release_stderr() {
+  if (signal_state.real_stderr < 0) return;
+  ::dup2(signal_state.real_stderr, STDERR_FILENO);
+  ::close(signal_state.real_stderr);
+  signal_state.real_stderr = -1;
+  char buffer[512];
+  ::lseek(signal_state.held_stderr, 0, SEEK_SET);
+  for (;;) {
+    const ssize_t n = ::read(signal_state.held_stderr, buffer, sizeof buffer);
+    if (n <= 0) break;
+    [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+  }
+  ::close(signal_state.held_stderr);
+  signal_state.held_stderr = -1;
+}
+
+// While the screen is drawn, stderr goes to a file in memory, so that no message writes
+// over the screen.
+void hold_stderr() {
+  if (!::isatty(STDERR_FILENO)) return;
+  const int held = ::memfd_create("farnglocke-stderr", MFD_CLOEXEC);
+  if (held < 0) return;
+  const int real = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (real < 0 || ::dup2(held, STDERR_FILENO) < 0) {
+    ::close(held);
+    if (real >= 0) ::close(real);
+    return;
+  }
+  signal_state.held_stderr = held;
+  signal_state.real_stderr = real;
+}
 
 // Async-signal-safe: puts the terminal back as it was.
 void restore_terminal() {
@@ -39,6 +77,7 @@ void restore_terminal() {
   const std::size_t n = std::strlen(leave_sequence);
   [[maybe_unused]] const ssize_t w = ::write(signal_state.fd, leave_sequence, n);
   tcsetattr(signal_state.fd, TCSAFLUSH, &signal_state.saved);
+  release_stderr();
 }
 
 void on_stop_signal(int sig) {
@@ -110,6 +149,7 @@ Tty::Tty() {
   const termios raw = raw_mode(saved);
   tcsetattr(fd_, TCSAFLUSH, &raw);
   signal_state.active = 1;
+  hold_stderr();
   write(enter_sequence);
 }
 

@@ -1,5 +1,6 @@
 #include "frontends/window/keymap.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -191,6 +192,13 @@ void KeyTranslator::key_down(const SDL_KeyboardEvent& e) {
   end_of_events();  // a previous key that is still waiting got no text
   const SDL_Scancode code = e.keysym.scancode;
   const std::uint16_t mod = e.keysym.mod;
+  for (const Remap& r : remaps_) {
+    if (r.host != code) continue;
+    remapped_down_.set(static_cast<std::size_t>(code));
+    drop_text_ = true;
+    sink_.press(r.pc.scan, r.pc.ascii);
+    return;
+  }
   const std::uint8_t scan = pc_scan(code);
   if (scan == 0) return;
   if (alt_held(mod)) {
@@ -211,6 +219,12 @@ void KeyTranslator::key_down(const SDL_KeyboardEvent& e) {
 void KeyTranslator::key_up(const SDL_KeyboardEvent& e) {
   end_of_events();
   const SDL_Scancode code = e.keysym.scancode;
+  if (remapped_down_.test(static_cast<std::size_t>(code))) {
+    remapped_down_.reset(static_cast<std::size_t>(code));
+    for (const Remap& r : remaps_)
+      if (r.host == code) sink_.release(r.pc.scan);
+    return;
+  }
   const std::uint8_t scan = pc_scan(code);
   if (keypad_digit(code) && alt_code_) return;
   if (scan != 0 && down_.test(scan)) {
@@ -227,6 +241,10 @@ void KeyTranslator::key_up(const SDL_KeyboardEvent& e) {
 }
 
 void KeyTranslator::text(std::string_view utf8, std::uint16_t mod) {
+  if (drop_text_) {
+    drop_text_ = false;
+    return;
+  }
   // With Ctrl or Alt the key itself has been given to the PC already.
   if (ctrl_held(mod) || alt_held(mod)) {
     waiting_scan_.reset();
@@ -254,10 +272,108 @@ void KeyTranslator::end_of_events() {
 void KeyTranslator::release_all() {
   waiting_scan_.reset();
   alt_code_.reset();
+  drop_text_ = false;
+  for (const Remap& r : remaps_) {
+    if (remapped_down_.test(static_cast<std::size_t>(r.host))) sink_.release(r.pc.scan);
+  }
+  remapped_down_.reset();
   for (std::size_t s = 0; s < down_.size(); ++s) {
     if (down_.test(s)) sink_.release(static_cast<std::uint8_t>(s));
   }
   down_.reset();
+}
+
+namespace {
+
+// How far the stick must lean to press a cursor key, and how far back to let it go again
+// (the gap keeps a stick resting near the edge from chattering).
+constexpr int stick_press = 16000;
+constexpr int stick_release = 8000;
+
+enum Control : unsigned {
+  dpad = 1,
+  stick = 2,
+  button_a = 4,
+  button_b = 8,
+  button_x = 16,
+  button_y = 32,
+  button_start = 64,
+  button_back = 128,
+};
+
+int lean(int value, int was) {
+  if (value <= -stick_press) return -1;
+  if (value >= stick_press) return 1;
+  if (was != 0 && value * was > stick_release) return was;
+  return 0;
+}
+
+}  // namespace
+
+void PadKeys::hold(std::uint8_t scan, std::uint8_t ascii, unsigned control, bool down) {
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.scan == scan; });
+  if (down) {
+    if (it == held_.end()) {
+      held_.push_back({scan, control});
+      sink_.press(scan, ascii);
+    } else {
+      it->controls |= control;
+    }
+  } else if (it != held_.end()) {
+    it->controls &= ~control;
+    if (it->controls == 0) {
+      held_.erase(it);
+      sink_.release(scan);
+    }
+  }
+}
+
+void PadKeys::button(SDL_GameControllerButton b, bool down) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return hold(pc::scan::up, 0, dpad, down);
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return hold(pc::scan::down, 0, dpad, down);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return hold(pc::scan::left, 0, dpad, down);
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return hold(pc::scan::right, 0, dpad, down);
+    case SDL_CONTROLLER_BUTTON_A:
+      return hold(pc::scan::enter, 13, button_a, down);
+    case SDL_CONTROLLER_BUTTON_START:
+      return hold(pc::scan::enter, 13, button_start, down);
+    case SDL_CONTROLLER_BUTTON_B:
+      return hold(pc::scan::esc, 27, button_b, down);
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return hold(pc::scan::esc, 27, button_back, down);
+    case SDL_CONTROLLER_BUTTON_X:
+      return hold(pc::scan::space, ' ', button_x, down);
+    case SDL_CONTROLLER_BUTTON_Y:
+      return hold(pc::scan::space, ' ', button_y, down);
+    default:
+      return;
+  }
+}
+
+void PadKeys::axis(SDL_GameControllerAxis a, int value) {
+  int& was = a == SDL_CONTROLLER_AXIS_LEFTX ? stick_x_ : stick_y_;
+  if (a != SDL_CONTROLLER_AXIS_LEFTX && a != SDL_CONTROLLER_AXIS_LEFTY) return;
+  const int now = lean(value, was);
+  if (now == was) return;
+  const bool x = a == SDL_CONTROLLER_AXIS_LEFTX;
+  const std::uint8_t minus = x ? pc::scan::left : pc::scan::up;
+  const std::uint8_t plus = x ? pc::scan::right : pc::scan::down;
+  if (was < 0) hold(minus, 0, stick, false);
+  if (was > 0) hold(plus, 0, stick, false);
+  if (now < 0) hold(minus, 0, stick, true);
+  if (now > 0) hold(plus, 0, stick, true);
+  was = now;
+}
+
+void PadKeys::release_all() {
+  for (const Held& h : held_) sink_.release(h.scan);
+  held_.clear();
+  stick_x_ = stick_y_ = 0;
 }
 
 }  // namespace window

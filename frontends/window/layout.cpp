@@ -19,18 +19,14 @@ Rect fit_picture(int window_w, int window_h, bool integer_scaling, Aspect aspect
     } else if (aspect == Aspect::square) {
       kx = ky = std::min(max_x, max_y);
     } else {
-      // The height step nearest to 1.2 times the width step keeps the shape as close to 4:3
-      // as whole pixels allow; a shape more than about 16:10 off is not taken.
-      for (int x = max_x; x >= 1; --x) {
-        const int y = std::clamp(static_cast<int>(std::lround(1.2 * x)), 1, max_y);
-        const double shape =
-            static_cast<double>(x * render::picture_width) / (y * render::picture_height);
-        if (std::abs(shape - 4.0 / 3.0) <= 0.27) {
-          kx = x;
-          ky = y;
-          break;
-        }
-      }
+      // A whole step of the picture's lines, and the width that makes it 4:3, as the
+      // monitor showed it; never below one step.
+      int steps = max_y;
+      while (steps > 1 && std::lround(steps * render::picture_height * 4.0 / 3.0) > window_w)
+        --steps;
+      h = steps * render::picture_height;
+      w = static_cast<int>(std::lround(h * 4.0 / 3.0));
+      return Rect{(window_w - w) / 2, (window_h - h) / 2, w, h};
     }
     w = kx * render::picture_width;
     h = ky * render::picture_height;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the picture goes in a window of a given size: the display's 4:3 shape (or square
 // pixels, or the whole window), centred, with black bars; optionally in whole-number steps
-// of the 640x400 picture.
+// of the 640x400 picture (for 4:3, whole steps of its height at 4:3's width).
 
 namespace window {
 

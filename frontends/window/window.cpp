@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -16,8 +17,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontends/overlay/help.h"
+#include "frontends/overlay/notices.h"
+#include "frontends/overlay/paint.h"
 #include "frontends/realtime/realtime.h"
-#include "frontends/window/audio.h"
+#include "frontends/speaker_audio/speaker_audio.h"
 #include "frontends/window/keymap.h"
 #include "frontends/window/layout.h"
 #include "frontends/window/present.h"
@@ -32,8 +36,8 @@ using Clock = realtime::Clock;
 constexpr auto event_interval = std::chrono::milliseconds(4);
 // While sound plays, the queue is topped up this often.
 constexpr auto audio_interval = std::chrono::milliseconds(4);
-// How long a message (the screenshot's place) stays in the title.
-constexpr auto notice_time = std::chrono::seconds(5);
+// One press of Ctrl+F7 or Ctrl+F9 changes the volume by this much (of 100).
+constexpr int volume_step = 10;
 constexpr int min_window_w = 320;
 constexpr int min_window_h = 240;
 
@@ -48,8 +52,37 @@ class SdlVideo {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    // Only the display the environment names is tried (an SDL_VIDEODRIVER set still wins),
+    // so a display that is not there fails plainly instead of falling to another driver.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (wayland && *wayland) {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_DEFAULT);
+    } else if (x11 && *x11) {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    } else if (!(asked && *asked)) {
+      throw std::runtime_error(
+          "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
+    // The title is UTF-8; X11 converts it through the locale's character type.
+    std::setlocale(LC_CTYPE, "");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      const std::string where = wayland && *wayland ? std::string(" on ") + wayland
+                                : x11 && *x11       ? std::string(" on the display ") + x11
+                                                    : std::string();
+      const std::string error = SDL_GetError();
+      SDL_Quit();  // what the failed start set up
+      throw std::runtime_error("cannot open a window" + where + ": " + error);
+    }
+    // A driver that shows nothing is taken only when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+      SDL_Quit();
+      throw std::runtime_error("cannot open a window: no display (only SDL's " + driver +
+                               " driver)");
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
@@ -58,6 +91,7 @@ class SdlVideo {
 
 struct SdlDelete {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 };
 
 // The user's pictures folder: XDG_PICTURES_DIR from user-dirs.dirs, else ~/Pictures, else home.
@@ -145,16 +179,21 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   pc::Ticks settled_time(Clock::time_point wall) const;
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const;
   void screenshot();
-  void notice(std::string text);
-  void update_title(Clock::time_point wall);
+  void change_volume(int step);
+  void open_controller(int device_index);
+  // Draws or takes away the notice and the help box when they changed.
+  void update_overlay(Clock::time_point wall);
+  void update_title();
   void trim();
 
   // Declared in order of set-up; torn down in reverse.
   SdlVideo sdl_;
   std::unique_ptr<SDL_Window, SdlDelete> window_;
   std::optional<Presenter> screen_;
-  SpeakerAudio audio_;
+  speaker_audio::SpeakerAudio audio_;
   KeyTranslator keys_{*this};
+  PadKeys pad_{*this};
+  std::vector<std::unique_ptr<SDL_GameController, SdlDelete>> controllers_;
 
   pc::Machine& machine_;
   Settings settings_;
@@ -173,8 +212,14 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool input_ = false;
   bool paused_ = false;
   bool muted_ = false;
-  std::string notice_;
-  Clock::time_point notice_until_{};
+  int volume_ = 100;
+  overlay::Notices own_notices_;
+  overlay::Notices& notices_;
+  bool help_shown_ = false;
+  // The lines over the picture as last shown, their box, and the picture with them on it.
+  std::vector<std::string> overlay_lines_;
+  overlay::Box overlay_box_;
+  render::Picture composed_;
   std::string title_;
   // Figures for FARNGLOCKE_FRONTEND_STATS.
   bool stats_ = std::getenv("FARNGLOCKE_FRONTEND_STATS") != nullptr;
@@ -183,16 +228,24 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
 };
 
 WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Runner* script)
-    : machine_(m), settings_(settings), script_(script), pacer_(m.now(), Clock::now()) {
+    : machine_(m),
+      settings_(settings),
+      script_(script),
+      pacer_(m.now(), Clock::now()),
+      notices_(settings.notices ? *settings.notices : own_notices_) {
   picture_renderer_.set_phosphor(settings.phosphor);
   // A 4:3 window of about four fifths of the screen's height.
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   double scale = std::min(usable.w * 0.8 / 640.0, usable.h * 0.8 / 480.0);
-  if (settings.integer_scaling) scale = std::floor(scale);
-  scale = std::max(scale, 1.0);
-  const int w = static_cast<int>(640 * scale);
-  const int h = settings.aspect == Aspect::square ? w * 5 / 8 : w * 3 / 4;
+  int w = static_cast<int>(640 * std::max(scale, 1.0));
+  int h = settings.aspect == Aspect::square ? w * 5 / 8 : w * 3 / 4;
+  if (settings.integer_scaling) {
+    // Whole steps of the picture's 400 lines, as wide as the shape wants.
+    const int k = std::max(1, static_cast<int>(std::floor(usable.h * 0.8 / 400.0)));
+    h = 400 * k;
+    w = settings.aspect == Aspect::square ? 640 * k : h * 4 / 3;
+  }
   window_.reset(SDL_CreateWindow("FARNGLOCKE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_RESIZABLE));
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
@@ -204,11 +257,25 @@ WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Run
   frame_period_ =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
   SDL_StartTextInput();
-  audio_.set_volume(settings.volume / 100.0);
+  volume_ = std::clamp(settings.volume, 0, 100);
+  audio_.set_volume(volume_ / 100.0);
   muted_ = settings.mute;
+  std::vector<KeyTranslator::Remap> remaps;
+  for (const Settings::KeyMapping& km : settings.key_map) {
+    const SDL_Scancode host = SDL_GetScancodeFromName(km.host.c_str());
+    const auto pc = keys::key_for_setting(km.pc);
+    if (host == SDL_SCANCODE_UNKNOWN || !pc) {
+      std::cerr << "farnglocke: [keys]: no key named '"
+                << (host == SDL_SCANCODE_UNKNOWN ? km.host : km.pc) << "'; that line is left out\n";
+      continue;
+    }
+    remaps.push_back({host, *pc});
+  }
+  keys_.set_remaps(std::move(remaps));
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
   audio_.set_muted(muted_);
   audio_.restart(m.now(), true);
-  update_title(Clock::now());
+  update_title();
 }
 
 WindowDriver::~WindowDriver() {
@@ -268,7 +335,7 @@ Clock::time_point WindowDriver::next_wake(Clock::time_point wall,
     wake = std::min(wake, std::max(next_frame_, pacer_.wall_at(next_phase_change(t))));
   }
   if (audio_.wants_pump(machine_.speaker())) wake = std::min(wake, wall + audio_interval);
-  if (!notice_.empty()) wake = std::min(wake, notice_until_);
+  wake = std::min(wake, notices_.next_change(wall));
   return std::max(wake, wall);
 }
 
@@ -309,6 +376,7 @@ void WindowDriver::handle(const SDL_Event& e) {
           throw pc::Halt{0};
         case SDL_WINDOWEVENT_FOCUS_LOST:
           keys_.release_all();
+          pad_.release_all();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -329,16 +397,42 @@ void WindowDriver::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       if (!paused_) keys_.text(e.text.text, static_cast<std::uint16_t>(SDL_GetModState()));
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      open_controller(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      pad_.release_all();
+      std::erase_if(controllers_, [&](const auto& c) {
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) == e.cdevice.which;
+      });
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (!paused_)
+        pad_.button(static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                    e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (!paused_) pad_.axis(static_cast<SDL_GameControllerAxis>(e.caxis.axis), e.caxis.value);
+      break;
     default:
       break;
   }
 }
 
-// The window's own keys, none of which the PC's keyboard has: Alt+Enter, F12, Ctrl+F8,
-// Alt+Pause.
+// The window's own keys, none of which the programs use: Alt+Enter, F12, Ctrl+F1, Ctrl+F7,
+// Ctrl+F8, Ctrl+F9, Alt+Pause.
 bool WindowDriver::frontend_key(const SDL_KeyboardEvent& k) {
   const SDL_Scancode code = k.keysym.scancode;
   const std::uint16_t mod = k.keysym.mod;
+  if (code == SDL_SCANCODE_F1 && (mod & KMOD_CTRL)) {
+    if (!k.repeat) help_shown_ = !help_shown_;
+    return true;
+  }
+  if ((code == SDL_SCANCODE_F7 || code == SDL_SCANCODE_F9) && (mod & KMOD_CTRL)) {
+    change_volume(code == SDL_SCANCODE_F7 ? -volume_step : volume_step);
+    return true;
+  }
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
     if (!k.repeat) {
       const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -355,13 +449,18 @@ bool WindowDriver::frontend_key(const SDL_KeyboardEvent& k) {
     if (!k.repeat) {
       muted_ = !muted_;
       audio_.set_muted(muted_);
+      notices_.post(overlay::mute_notice(muted_));
     }
     return true;
   }
   if (code == SDL_SCANCODE_PAUSE && (mod & KMOD_ALT)) {
     if (!k.repeat) {
       paused_ = !paused_;
-      if (paused_) keys_.release_all();
+      notices_.set_paused(paused_);
+      if (paused_) {
+        keys_.release_all();
+        pad_.release_all();
+      }
     }
     return true;
   }
@@ -373,14 +472,19 @@ void WindowDriver::hold_while_paused() {
   if (!paused_) return;
   audio_.restart(machine_.now(), true);
   while (paused_) {
-    update_title(Clock::now());
+    const auto wall = Clock::now();
+    update_title();
     if (expose_) present();
+    update_overlay(wall);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(
+                        std::min(notices_.next_change(wall), wall + std::chrono::seconds(1)) - wall)
+                        .count();
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 1000)) handle(e);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<long long>(ms, 1)))) handle(e);
   }
   pacer_.resume(machine_.now(), Clock::now());
   audio_.restart(machine_.now(), true);
-  update_title(Clock::now());
+  update_title();
 }
 
 void WindowDriver::refresh(Clock::time_point wall) {
@@ -411,7 +515,8 @@ void WindowDriver::refresh(Clock::time_point wall) {
       next_frame_ = wall + frame_period_;
     }
   }
-  update_title(wall);
+  update_overlay(wall);
+  update_title();
 }
 
 // Only the blink phases moved on: the rows that blink are drawn again (into picture_, which
@@ -439,7 +544,22 @@ void WindowDriver::present(Rect changed) {
   int w = 0, h = 0;
   screen_->output_size(w, h);
   const Rect r = fit_picture(w, h, settings_.integer_scaling, settings_.aspect);
-  screen_->show(shown_, r, changed, full);
+  if (overlay_lines_.empty()) {
+    screen_->show(shown_, r, changed, full);
+  } else {
+    // The lines go over a copy of the changed rows and of their own box; shown_ stays the
+    // PC's picture.
+    const Rect box{overlay_box_.x, overlay_box_.y, overlay_box_.w, overlay_box_.h};
+    const Rect area = full ? whole_picture : united(changed, box);
+    const auto row_bytes = static_cast<std::ptrdiff_t>(render::picture_width) * 4;
+    std::copy(shown_.rgba.begin() + area.y * row_bytes,
+              shown_.rgba.begin() + (area.y + area.h) * row_bytes,
+              composed_.rgba.begin() + area.y * row_bytes);
+    composed_.border = shown_.border;
+    overlay::paint(composed_.rgba, render::picture_width, render::picture_height, overlay_box_,
+                   overlay_lines_, machine_.character_rom());
+    screen_->show(composed_, r, area, full);
+  }
   ++frames_;
   if (first_frame_ms_ < 0 && stats_) first_frame_ms_ = ms_since_process_start();
 }
@@ -452,25 +572,58 @@ void WindowDriver::screenshot() {
     file = folder / ("farnglocke-" + timestamp() + "-" + std::to_string(n) + ".png");
   if (render::write_png(file, shown_)) {
     std::cerr << "farnglocke: screenshot saved to " << file.string() << "\n";
-    notice("screenshot saved to " + file.string());
+    notices_.post("screenshot saved to " + file.string());
   } else {
     std::cerr << "farnglocke: cannot write the screenshot " << file.string() << "\n";
-    notice("cannot write " + file.string());
+    notices_.post("cannot write the screenshot " + file.string());
   }
 }
 
-void WindowDriver::notice(std::string text) {
-  notice_ = std::move(text);
-  notice_until_ = Clock::now() + notice_time;
+void WindowDriver::change_volume(int step) {
+  volume_ = std::clamp(volume_ + step, 0, 100);
+  audio_.set_volume(volume_ / 100.0);
+  notices_.post(overlay::volume_notice(volume_, muted_));
 }
 
-void WindowDriver::update_title(Clock::time_point wall) {
-  if (!notice_.empty() && wall >= notice_until_) notice_.clear();
+void WindowDriver::open_controller(int device_index) {
+  if (!SDL_IsGameController(device_index)) return;
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+  for (const auto& c : controllers_)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) == id) return;
+  if (SDL_GameController* c = SDL_GameControllerOpen(device_index)) controllers_.emplace_back(c);
+}
+
+void WindowDriver::update_overlay(Clock::time_point wall) {
+  std::vector<std::string> lines;
+  overlay::Box box;
+  if (help_shown_) {
+    lines = overlay::help_lines(machine_.program(), overlay::Frontend::window);
+    // A notice takes the overview's title line meanwhile.
+    if (std::string notice = notices_.line(wall); !notice.empty())
+      lines.front() = std::move(notice);
+    box = overlay::help_box(lines, render::picture_width, render::picture_height);
+  } else if (std::string notice = notices_.line(wall); !notice.empty()) {
+    lines.push_back(std::move(notice));
+    box = overlay::notice_box(render::picture_width, render::picture_height);
+  }
+  if (lines == overlay_lines_) return;
+  const Rect before{overlay_box_.x, overlay_box_.y, overlay_box_.w, overlay_box_.h};
+  overlay_lines_ = std::move(lines);
+  overlay_box_ = overlay_lines_.empty() ? overlay::Box{} : box;
+  if (!have_shown_) picture_renderer_.render(machine_, machine_.now(), shown_);
+  have_shown_ = true;
+  present(united(before, Rect{box.x, box.y, box.w, box.h}));
+}
+
+void WindowDriver::update_title() {
   std::string title = "FARNGLOCKE";
-  if (!machine_.program().empty()) title += " \u2013 " + machine_.program();
+  if (!machine_.program().empty()) {
+    std::string name = machine_.program();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    title += " \u2013 " + name;
+  }
   if (paused_) title += " \u2013 paused (Alt+Pause)";
   if (muted_) title += " \u2013 muted (Ctrl+F8)";
-  if (!notice_.empty()) title += " \u2013 " + notice_;
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_.get(), title_.c_str());

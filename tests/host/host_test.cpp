@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,57 @@ TEST(Session, HaltFromTheFrontendEndsTheRun) {
   } catch (const pc::Halt& h) {
     EXPECT_EQ(h.status, 7);
   }
+}
+
+// The text rows of the 80-column screen, trailing blanks cut.
+std::vector<std::string> screen_rows(pc::Machine& m) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < pc::text_rows; ++r) {
+    std::string row;
+    for (int c = 0; c < 80; ++c)
+      row +=
+          static_cast<char>(m.memory().read(0xB800, static_cast<std::uint16_t>((r * 80 + c) * 2)));
+    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+void type(pc::Machine& m, const std::string& text) {
+  for (char c : text) {
+    m.press_key(0, static_cast<std::uint8_t>(c));
+    m.release_key(0);
+  }
+}
+
+TEST(DosPrompt, DirAndHilfeListTheProgramsOneLineEach) {
+  host::Registry r;
+  r.add("knusp", [](pc::Machine&) {});
+  r.add("uhr", [](pc::Machine&) {});
+  host::SessionOptions options;
+  options.describe = [](std::string_view name) {
+    return name == "KNUSP" ? std::string("Labyrinth") : std::string();
+  };
+  for (const char* command : {"dir", "hilfe", "HELP"}) {
+    pc::Machine m(pc::MachineConfig{});
+    type(m, std::string(command) + "\rexit\r");
+    EXPECT_EQ(host::dos_prompt(m, r, options), "") << command;
+    const auto rows = screen_rows(m);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "knusp           Labyrinth"), rows.end())
+        << command;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "uhr"), rows.end()) << command;
+  }
+}
+
+TEST(DosPrompt, AnUnknownNameIsSaidAndANameStartsTheProgram) {
+  host::Registry r;
+  r.add("uhr", [](pc::Machine&) {});
+  pc::Machine m(pc::MachineConfig{});
+  type(m, "gibts\r Uhr \r");
+  EXPECT_EQ(host::dos_prompt(m, r), "UHR");
+  const auto rows = screen_rows(m);
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "Befehl oder Dateiname nicht gefunden (dir zeigt die Programme)"),
+            rows.end());
 }
 
 }  // namespace

@@ -183,4 +183,29 @@ TEST(Settings, TheFileLivesUnderXdgConfigHomeElseHome) {
   if (home) ::setenv("HOME", home->c_str(), 1);
 }
 
+TEST(Settings, TheKeysSectionMapsHostKeysToPcKeys) {
+  const std::string text =
+      "[keys]\n"
+      "w = up\n"
+      "Left Shift = Space\n"
+      "y = z\n"
+      "q = warp\n"  // no PC key of that name: one warning, left out
+      " = enter\n"
+      "[sound]\n"
+      "volume = 40\n";  // a later section is settings again
+  std::vector<std::string> warnings;
+  Settings s = parse(text, warnings);
+  EXPECT_EQ(s.key_map,
+            (std::vector<app::KeyMapping>{{"w", "up"}, {"Left Shift", "Space"}, {"y", "z"}}));
+  EXPECT_EQ(s.volume, 40);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("test.ini:5: there is no PC key 'warp'"), std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[1].find("test.ini:6:"), std::string::npos) << warnings[1];
+  // And back through the file's text.
+  warnings.clear();
+  EXPECT_EQ(parse(app::settings_text(s, false), warnings), s);
+  EXPECT_TRUE(warnings.empty());
+}
+
 }  // namespace

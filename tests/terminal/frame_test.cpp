@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/font.h"
+
 namespace {
 
 using render::Rgb;
@@ -89,6 +91,51 @@ TEST_F(Compose, BlinkingTextHidesInTheOffPhase) {
   const terminal::Frame f = terminal::compose(m, off, 80, 25);
   EXPECT_EQ(f.at(0, 0).ch, U' ');
   EXPECT_EQ(f.at(0, 1).ch, U'C');
+}
+
+TEST_F(Compose, FortyColumnsDrawnWideLeaveNoGapsInLinesAndBlocks) {
+  m.video_bios().set_mode(pc::mode_text40);
+  const std::uint8_t codes[] = {0xC9, 0xCD, 0xBB, 0xC4, 0xDB, 0xDD, 0xDE, 'X'};  // ╔ ═ ╗ ─ █ ▌ ▐ X
+  for (int i = 0; i < 8; ++i) put(0, i, codes[i], 0x07);
+  const terminal::Frame f = terminal::compose(m, 0, 80, 25);
+  std::u32string row;
+  for (int x = 0; x < 16; ++x) row += f.at(0, x).ch;
+  EXPECT_EQ(row, U"╔═══╗ ──███  █X ");
+}
+
+TEST_F(Compose, FortyColumnsInANarrowTerminalTakeOneCellEach) {
+  m.video_bios().set_mode(pc::mode_text40);
+  put(0, 0, 'A', 0x07);
+  put(0, 39, 'Z', 0x07);
+  const terminal::Frame f = terminal::compose(m, 0, 60, 25);
+  EXPECT_EQ(f.at(0, 10).ch, U'A');  // 40 columns centred in 60
+  EXPECT_EQ(f.at(0, 49).ch, U'Z');
+}
+
+TEST(ComposeGraphics, TextOnTheGraphicsScreenIsDrawnAsCharacters) {
+  pc::MachineConfig config;
+  config.character_rom = assets::character_rom();
+  pc::Machine m(config);
+  m.video_bios().set_mode(pc::mode_graphics320);
+  m.video_bios().draw_glyph(2, 3, 'G', 2);
+  m.video_bios().draw_glyph(2, 4, 0xCD, 1);  // ═
+  // A cell with a glyph and a stray pixel of another colour is no character: blocks.
+  m.video_bios().draw_glyph(2, 5, 'H', 3);
+  m.video().set_pixel(5 * 8, 2 * 8, 1);
+  const terminal::Frame f = terminal::compose(m, 0, 80, 25);
+  EXPECT_EQ(f.at(2, 6).ch, U'G');
+  EXPECT_EQ(f.at(2, 7).ch, U' ');
+  EXPECT_EQ(f.at(2, 8).ch, U'═');
+  EXPECT_EQ(f.at(2, 9).ch, U'═');
+  EXPECT_NE(f.at(2, 10).ch, U'H');
+  // Palette 1: colour 2 magenta, 1 cyan; the glyph's ground is the background.
+  EXPECT_EQ(f.at(2, 6).fg, pal[5]);
+  EXPECT_EQ(f.at(2, 8).fg, pal[3]);
+  EXPECT_EQ(f.at(2, 6).bg, pal[0]);
+  // The finer grid gives a character two rows and four columns.
+  const terminal::Frame fine = terminal::compose(m, 0, 160, 50);
+  EXPECT_EQ(fine.at(4, 12).ch, U'G');
+  EXPECT_EQ(fine.at(5, 12).ch, U' ');
 }
 
 }  // namespace

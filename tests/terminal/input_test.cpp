@@ -99,4 +99,31 @@ TEST(TerminalInput, LoneEscIsTheEscKeyOnceNothingFollows) {
   EXPECT_TRUE(d.feed("a") == (Keys{{30, 'a'}}));
 }
 
+TEST(TerminalInput, TheFrontendsOwnKeysNeverReachThePc) {
+  struct Case {
+    const char* bytes;
+    std::vector<terminal::Command> commands;
+    Keys keys;
+  };
+  using terminal::Command;
+  const Case cases[] = {
+      {"a\x1c"
+       "b",
+       {Command::quit},
+       {{30, 'a'}, {48, 'b'}}},
+      {"\x1b[24~", {Command::help}, {}},
+      {"\x1b[1;5P", {Command::help}, {}},
+      {"\x1b[18;5~\x1b[19;5~\x1b[20;5~", {Command::quieter, Command::mute, Command::louder}, {}},
+      // Without Ctrl these are the PC's own keys, and Shift+F12 is nothing of ours.
+      {"\x1bOP\x1b[19~", {}, {{59, 0}, {66, 0}}},
+      {"\x1b[1;2P", {}, {{59, 0}}},
+  };
+  for (const Case& c : cases) {
+    terminal::InputDecoder d;
+    EXPECT_EQ(show(d.feed(c.bytes)), show(c.keys)) << c.bytes;
+    EXPECT_EQ(d.take_commands(), c.commands) << c.bytes;
+    EXPECT_TRUE(d.take_commands().empty());
+  }
+}
+
 }  // namespace

@@ -45,11 +45,46 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ $blocks = yes ] || fail "no block characters in the graphics mode"
+expect "G r a f i k"  # text on the graphics screen as characters, two cells each
 tmux send-keys -t $session x
 expect "Tastentest"
 tmux send-keys -t $session Escape
 expect "A>"
 tmux send-keys -t $session 'exit' Enter
+finished 0
+
+# The terminal's own keys: the key overview (F12 and Ctrl+F1) over the screen and gone
+# again, notices on the status line below the PC's screen, a print job's place said there
+# and on stderr only after the terminal is given back, Ctrl+\ ends the run with status 0.
+start testtext
+expect "Tastentest"
+tmux send-keys -t $session F12
+expect "Ctrl+\\          end at once"
+tmux send-keys -t $session F12
+for _ in $(seq 50); do
+  tmux capture-pane -p -t $session | grep -qF "end at once" || break
+  sleep 0.1
+done
+tmux capture-pane -p -t $session | grep -qF "end at once" && fail "F12 did not take the overview away"
+tmux send-keys -t $session C-F1
+expect "the key overview on/off"
+tmux send-keys -t $session C-F1
+tmux send-keys -t $session C-F8
+expect "sound off (Ctrl+F8)"
+[ "$(tmux capture-pane -p -t $session | tail -1 | sed 's/^ *//')" = "sound off (Ctrl+F8)" ] ||
+  fail "the notice is not on the last row"
+tmux send-keys -t $session d
+expect "gedruckt"
+expect "printed to $work/dir/DRUCK-"
+tmux capture-pane -p -t $session | grep -qF "farnglocke: printed" &&
+  fail "stderr was written over the screen"
+# The notice stood on the row below the PC's screen: its 25 rows are all still there.
+tmux capture-pane -p -t $session | sed -n 3p | grep -q "^ *Tastentest" ||
+  fail "the screen moved"
+tmux send-keys -t $session 'C-\'
+for _ in $(seq 100); do [ -s "$work/after" ] && break; sleep 0.1; done
+tmux capture-pane -p -t $session | grep -qF "farnglocke: printed to $work/dir/DRUCK-" ||
+  fail "the print job was not said on stderr after the run"
 finished 0
 
 # A signal ends the run cleanly and gives the terminal back.

@@ -13,7 +13,7 @@ void say(pc::Machine& m, std::string_view text) {
 }
 
 // Echoes typed keys; 'w' switches to 40 columns, 'p' writes on page 1 and shows it,
-// 'b' rings the bell, 'g' starts TESTGFX, Esc ends to DOS.
+// 'b' rings the bell, 'd' prints a one-line job, 'g' starts TESTGFX, Esc ends to DOS.
 void test_text(pc::Machine& m) {
   m.video_bios().set_mode(m.video().adapter() == pc::Adapter::mono ? pc::mode_mono80
                                                                    : pc::mode_text80);
@@ -39,6 +39,11 @@ void test_text(pc::Machine& m) {
         break;
       case 'b':
         m.dos().write_char(pc::bell_char);
+        break;
+      case 'd':
+        for (char c : std::string("Drucktest\r\n")) m.printer().write(static_cast<std::uint8_t>(c));
+        m.printer().end_job();
+        say(m, "gedruckt\r\n");
         break;
       case 'g':
         if (!m.dos().exec("testgfx")) say(m, "kein Programm\r\n");

@@ -177,4 +177,55 @@ TEST_F(Translator, FocusLostLetsGoOfHeldKeys) {
             (std::vector<Event>{{true, 75, 0}, {true, 57, ' '}, {false, 57, 0}, {false, 75, 0}}));
 }
 
+TEST_F(Translator, ARemappedKeyIsThePcKeyAndTypesNothingElse) {
+  keys.set_remaps({{SDL_SCANCODE_W, {72, 0}}, {SDL_SCANCODE_Y, {44, 'z'}}});
+  keys.key_down(key(SDL_SCANCODE_W));
+  keys.text("w", 0);  // the host's text of the key is not typed as well
+  keys.key_down(key(SDL_SCANCODE_W, 0, true));
+  keys.text("w", 0);
+  keys.key_up(key(SDL_SCANCODE_W));
+  keys.key_down(key(SDL_SCANCODE_Y));
+  keys.text("y", 0);
+  keys.key_down(key(SDL_SCANCODE_A));  // keys not remapped are as before
+  keys.text("a", 0);
+  keys.release_all();  // a remapped key held when the focus goes is let go too
+  EXPECT_EQ(sink.events, (std::vector<Event>{{true, 72, 0},
+                                             {true, 72, 0},
+                                             {false, 72, 0},
+                                             {true, 44, 'z'},
+                                             {true, 30, 'a'},
+                                             {false, 44, 0},
+                                             {false, 30, 0}}));
+}
+
+TEST(GamePad, PadStickAndButtonsAreTheCursorKeysSpaceEnterAndEsc) {
+  Recorder sink;
+  window::PadKeys pad(sink);
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);  // the stick on the same key: no second press
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -12000);  // still leaning: held
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -4000);   // back near the middle: let go
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 20000);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -20000);  // straight across: down up, up down
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  pad.button(SDL_CONTROLLER_BUTTON_B, true);
+  pad.button(SDL_CONTROLLER_BUTTON_X, true);
+  pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);  // no key of ours
+  pad.release_all();
+  EXPECT_EQ(sink.events, (std::vector<Event>{{true, 75, 0},
+                                             {false, 75, 0},
+                                             {true, 80, 0},
+                                             {false, 80, 0},
+                                             {true, 72, 0},
+                                             {true, 28, 13},
+                                             {false, 28, 0},
+                                             {true, 1, 27},
+                                             {true, 57, ' '},
+                                             {false, 72, 0},
+                                             {false, 1, 0},
+                                             {false, 57, 0}}));
+}
+
 }  // namespace

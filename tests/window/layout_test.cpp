@@ -10,14 +10,14 @@ TEST(Layout, KeepsFourToThreeWithBars) {
   EXPECT_EQ(window::fit_picture(1000, 1000, false), (window::Rect{0, 125, 1000, 750}));
 }
 
-TEST(Layout, IntegerStepsOfThePicture) {
-  EXPECT_EQ(window::fit_picture(640, 480, true), (window::Rect{0, 40, 640, 400}));
-  EXPECT_EQ(window::fit_picture(1920, 1080, true), (window::Rect{320, 140, 1280, 800}));
-  EXPECT_EQ(window::fit_picture(3840, 2160, true), (window::Rect{320, 80, 3200, 2000}));
-  EXPECT_EQ(window::fit_picture(1920, 1600, true),
-            (window::Rect{0, 0, 1920, 1600}));  // 3x4: nearer 4:3
+TEST(Layout, IntegerStepsOfTheHeightAtFourToThree) {
+  EXPECT_EQ(window::fit_picture(640, 480, true), (window::Rect{53, 40, 533, 400}));
+  EXPECT_EQ(window::fit_picture(1920, 1080, true), (window::Rect{426, 140, 1067, 800}));
+  EXPECT_EQ(window::fit_picture(3840, 2160, true), (window::Rect{586, 80, 2667, 2000}));
+  // Four steps would be too wide for the window: three.
+  EXPECT_EQ(window::fit_picture(1920, 1600, true), (window::Rect{160, 200, 1600, 1200}));
   EXPECT_EQ(window::fit_picture(300, 200, true),
-            (window::Rect{-170, -100, 640, 400}));  // never below 1
+            (window::Rect{-116, -100, 533, 400}));  // never below 1
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The speaker's timeline played through SDL audio, a little behind the virtual clock.
+// The speaker's timeline played through SDL audio, a little behind the virtual clock (the
+// window and the terminal share it; it opens the audio subsystem only, no window).
 
 #include <SDL.h>
 
@@ -11,7 +12,7 @@
 #include "frontends/sound/samples.h"
 #include "pc/speaker.h"
 
-namespace window {
+namespace speaker_audio {
 
 inline constexpr int audio_rate = 48'000;
 inline constexpr double audio_amplitude = 0.2;  // a modest level
@@ -55,4 +56,4 @@ class SpeakerAudio {
   std::uint64_t underruns_ = 0;
 };
 
-}  // namespace window
+}  // namespace speaker_audio

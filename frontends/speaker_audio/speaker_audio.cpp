@@ -1,10 +1,10 @@
-#include "frontends/window/audio.h"
+#include "frontends/speaker_audio/speaker_audio.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-namespace window {
+namespace speaker_audio {
 
 namespace {
 
@@ -16,7 +16,8 @@ constexpr double max_queued_seconds = 0.08;
 // A sound server or a sound card to play on. Without one, opening SDL audio would only fill
 // stderr with the sound library's complaints.
 bool sound_output_present() {
-  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER"})
+    if (const char* v = std::getenv(name); v && *v) return true;
   std::error_code ec;
   if (std::filesystem::exists("/dev/snd", ec)) return true;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
@@ -125,4 +126,4 @@ void SpeakerAudio::pump(const pc::Speaker& speaker, pc::Ticks settled) {
   pause(false);
 }
 
-}  // namespace window
+}  // namespace speaker_audio
