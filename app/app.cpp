@@ -20,11 +20,11 @@
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
 #include "frontends/headless/headless.h"
+#include "frontends/overlay/help.h"
+#include "frontends/overlay/notices.h"
 #include "frontends/printout/pdf.h"
 #include "frontends/script/control.h"
 #include "frontends/script/record.h"
-#include "frontends/overlay/help.h"
-#include "frontends/overlay/notices.h"
 #include "frontends/script/script.h"
 #include "host/session.h"
 #include "pc/machine.h"
@@ -305,6 +305,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
     // The plug-ins outlive the printer and the frontend that run their code.
     LazyPlugin pdf_plugin(printout::pdf_plugin_file, printout::pdf_plugin_symbol);
     std::unique_ptr<Plugin> window_plugin;
+    LazyPlugin audio_plugin(speaker_audio::plugin_file, speaker_audio::plugin_symbol);
 
     PrintSettings print;
     if (printer_file) print.append_to = settings.printer;
@@ -325,6 +326,14 @@ int run(int argc, char** argv, const host::Registry& registry) {
     terminal_look.volume = settings.volume;
     terminal_look.mute = settings.mute;
     terminal_look.notices = &notices;
+    terminal_look.open_audio = [&audio_plugin]() -> std::unique_ptr<speaker_audio::Output> {
+      try {
+        return plugin_entry<speaker_audio::Plugin>(audio_plugin.entry(), "sound").open();
+      } catch (const std::runtime_error& e) {
+        std::cerr << "farnglocke: no sound: " << e.what() << "\n";
+        return nullptr;
+      }
+    };
 #endif
     if (kind != FrontendKind::headless) tell_missing_list(machine, dir);
 

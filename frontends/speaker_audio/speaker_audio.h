@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/sound/samples.h"
+#include "frontends/speaker_audio/output.h"
 #include "pc/speaker.h"
 
 namespace speaker_audio {
@@ -19,28 +20,28 @@ inline constexpr double audio_amplitude = 0.2;  // a modest level
 // Kept queued ahead of the device, so that pumping every few milliseconds never runs dry.
 inline constexpr double audio_cushion_seconds = 0.012;
 
-class SpeakerAudio {
+class SpeakerAudio final : public Output {
  public:
   // Opens the default output; without one (no sound card, a test under Xvfb) the run is silent.
   SpeakerAudio();
-  ~SpeakerAudio();
+  ~SpeakerAudio() override;
   SpeakerAudio(const SpeakerAudio&) = delete;
   SpeakerAudio& operator=(const SpeakerAudio&) = delete;
 
   bool open() const { return device_ != 0; }
   // Plays the timeline up to virtual time `settled` (nothing before it changes any more).
-  void pump(const pc::Speaker& speaker, pc::Ticks settled);
+  void pump(const pc::Speaker& speaker, pc::Ticks settled) override;
   // The clock jumped or stood still: go on from `now` without filling the gap.
-  void restart(pc::Ticks now, bool drop_queued);
-  void set_muted(bool muted) { muted_ = muted; }
+  void restart(pc::Ticks now, bool drop_queued) override;
+  void set_muted(bool muted) override { muted_ = muted; }
   // Loudness from 0 to 1; the level follows its square, so equal steps sound about equal.
-  void set_volume(double volume);
+  void set_volume(double volume) override;
   // The device is playing and needs pumping every few milliseconds.
   bool playing() const { return device_ != 0 && !paused_; }
   // Sound is playing or an audible tone waits: pump every few milliseconds.
-  bool wants_pump(const pc::Speaker& speaker) const;
+  bool wants_pump(const pc::Speaker& speaker) const override;
   // The oldest tone still to be played (older ones may be forgotten).
-  std::uint64_t tone_cursor() const { return samples_.tone_cursor(); }
+  std::uint64_t tone_cursor() const override { return samples_.tone_cursor(); }
   std::uint64_t underruns() const { return underruns_; }
 
  private:

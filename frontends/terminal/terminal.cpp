@@ -12,9 +12,6 @@
 
 #include "frontends/overlay/help.h"
 #include "frontends/realtime/realtime.h"
-#ifdef FARNGLOCKE_TERMINAL_SOUND
-#include "frontends/speaker_audio/speaker_audio.h"
-#endif
 #include "frontends/terminal/frame.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/output.h"
@@ -43,18 +40,23 @@ constexpr auto audio_interval = std::chrono::milliseconds(4);
 // One press of Ctrl+F7 or Ctrl+F9 changes the volume by this much (of 100).
 constexpr int volume_step = 10;
 
-#ifndef FARNGLOCKE_TERMINAL_SOUND
-// Without SDL: the speaker's tones are only forgotten.
-class SilentSpeaker {
+// Without a sound device: the speaker's tones are only forgotten.
+class SilentSpeaker final : public speaker_audio::Output {
  public:
-  void pump(const pc::Speaker&, pc::Ticks) {}
-  void restart(pc::Ticks, bool) {}
-  void set_muted(bool) {}
-  void set_volume(double) {}
-  bool wants_pump(const pc::Speaker&) const { return false; }
-  std::uint64_t tone_cursor() const { return ~std::uint64_t{0}; }
+  void pump(const pc::Speaker&, pc::Ticks) override {}
+  void restart(pc::Ticks, bool) override {}
+  void set_muted(bool) override {}
+  void set_volume(double) override {}
+  bool wants_pump(const pc::Speaker&) const override { return false; }
+  std::uint64_t tone_cursor() const override { return ~std::uint64_t{0}; }
 };
-#endif
+
+std::unique_ptr<speaker_audio::Output> open_audio(const Settings& settings) {
+  std::unique_ptr<speaker_audio::Output> audio;
+  if (settings.open_audio) audio = settings.open_audio();
+  if (!audio) audio = std::make_unique<SilentSpeaker>();
+  return audio;
+}
 
 // Virtual time of the next change of the blink attribute's phase after `t`.
 pc::Ticks next_blink_change(pc::Ticks t) {
@@ -75,10 +77,11 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
         size_(tty_.size()),
         notices_(settings.notices ? *settings.notices : own_notices_),
         volume_(std::clamp(settings.volume, 0, 100)),
-        muted_(settings.mute) {
-    audio_.set_volume(volume_ / 100.0);
-    audio_.set_muted(muted_);
-    audio_.restart(m.now(), true);
+        muted_(settings.mute),
+        audio_(open_audio(settings)) {
+    audio_->set_volume(volume_ / 100.0);
+    audio_->set_muted(muted_);
+    audio_->restart(m.now(), true);
   }
 
   void on_time(pc::Machine& m) override {
@@ -174,13 +177,13 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
         break;
       case Command::mute:
         muted_ = !muted_;
-        audio_.set_muted(muted_);
+        audio_->set_muted(muted_);
         notices_.post(overlay::mute_notice(muted_));
         break;
       case Command::quieter:
       case Command::louder:
         volume_ = std::clamp(volume_ + (c == Command::louder ? volume_step : -volume_step), 0, 100);
-        audio_.set_volume(volume_ / 100.0);
+        audio_->set_volume(volume_ / 100.0);
         notices_.post(overlay::volume_notice(volume_, muted_));
         break;
     }
@@ -224,9 +227,9 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
 
   void refresh(Clock::time_point wall) {
     const pc::Ticks t = settled_time(wall);
-    audio_.pump(machine_.speaker(), t);
+    audio_->pump(machine_.speaker(), t);
     std::uint64_t keep =
-        std::min<std::uint64_t>(audio_.tone_cursor(), machine_.speaker().end_index());
+        std::min<std::uint64_t>(audio_->tone_cursor(), machine_.speaker().end_index());
     if (script_) keep = std::min(keep, script_->tones_read());
     machine_.speaker().discard_before(keep);
     const pc::Video& v = machine_.video();
@@ -298,7 +301,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
 
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const {
     Clock::time_point wake = deadline;
-    if (audio_.wants_pump(machine_.speaker())) wake = std::min(wake, wall + audio_interval);
+    if (audio_->wants_pump(machine_.speaker())) wake = std::min(wake, wall + audio_interval);
     const auto notice_change = notices_.next_change(wall);
     if (notice_change != Clock::time_point::max()) wake = std::min(wake, notice_change);
     for (const Held& h : held_) wake = std::min(wake, h.release_at);
@@ -341,11 +344,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   bool help_shown_ = false, shown_help_ = false;
   int volume_ = 100;
   bool muted_ = false;
-#ifdef FARNGLOCKE_TERMINAL_SOUND
-  speaker_audio::SpeakerAudio audio_;
-#else
-  SilentSpeaker audio_;
-#endif
+  std::unique_ptr<speaker_audio::Output> audio_;
 };
 
 }  // namespace

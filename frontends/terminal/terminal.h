@@ -2,11 +2,13 @@
 // The terminal frontend: the PC's text modes as coloured characters, its graphics modes as
 // block characters, the terminal's keys as the PC's keyboard, in real time.
 
+#include <functional>
 #include <memory>
 
 #include "frontends/overlay/notices.h"
 #include "frontends/render/renderer.h"
 #include "frontends/script/script.h"
+#include "frontends/speaker_audio/output.h"
 #include "pc/machine.h"
 
 namespace terminal {
@@ -17,6 +19,8 @@ struct Settings {
   bool mute = false;                                    // start muted (Ctrl+F8 toggles)
   // Notices for the status line (print jobs post there too); the terminal's own if null.
   overlay::Notices* notices = nullptr;
+  // Opens the sound device (null without one); without this the run is silent.
+  std::function<std::unique_ptr<speaker_audio::Output>()> open_audio;
 };
 
 // Takes over the controlling terminal (raw mode, the alternate screen) until the driver is
