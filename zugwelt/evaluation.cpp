@@ -630,7 +630,9 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
     for (const Counted& c : b.kinds) walked |= c.three;
   }
   // Development of every piece, and the material before the exchanges lower it.
-  for (Set o = rules_.occupied(); o != 0; o &= o - 1)
+  // (Pawns have no development points.)
+  const Set pawns = rules_.pieces(white, pawn) | rules_.pieces(black, pawn);
+  for (Set o = rules_.occupied() & ~pawns; o != 0; o &= o - 1)
     r.sums.positional += development_by_byte[cells[square_at(std::countr_zero(o))]];
   for (Byte kind = pawn; kind <= king; ++kind)
     r.sums.material += doubled_value[kind] *

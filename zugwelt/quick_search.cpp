@@ -201,6 +201,24 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
     std::swap(keys[static_cast<std::size_t>(next)], keys[static_cast<std::size_t>(at)]);
     return moves[static_cast<std::size_t>(next++)];
   };
+  // Adds the other moves of the pieces on `from`, behind the records in use, with their keys.
+  const auto add_quiet = [&](Set from) {
+    const int first = quiet_count;
+    const MoveList list = rules_.generate_quiet(children, from);
+    for (RecordIndex i = list.head; i != 0 && quiet_count < 256; i = rules_.record(i).link)
+      if (may_be_legal(rules_.record(i))) quiet[static_cast<std::size_t>(quiet_count++)] = i;
+    children = list.end;
+    for (int j = first; j < quiet_count; ++j)
+      quiet_keys[static_cast<std::size_t>(j)] =
+          quiet_order(rules_.record(quiet[static_cast<std::size_t>(j)]), p);
+  };
+  const auto add_late_captures = [&] {
+    for (int j = 0; j < late_count && quiet_count < 256; ++j) {
+      quiet[static_cast<std::size_t>(quiet_count)] = late[static_cast<std::size_t>(j)];
+      quiet_keys[static_cast<std::size_t>(quiet_count++)] = late_capture_key;
+    }
+  };
+  Set killer_pieces = 0;  // the pieces whose other moves are generated first
   const auto next_move = [&]() -> RecordIndex {
     if (stage == 0) {
       stage = 1;
@@ -209,21 +227,31 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
     if (stage == 1) {
       if (next_capture < capture_count)
         return pick(captures, capture_keys, next_capture, capture_count);
-      stage = 2;
+      stage = 3;
       if (staged) {
-        // The other moves, behind the captures in the record area.
-        const MoveList list = rules_.generate_quiet(children);
-        for (RecordIndex i = list.head; i != 0 && quiet_count < 256; i = rules_.record(i).link)
-          if (may_be_legal(rules_.record(i))) quiet[static_cast<std::size_t>(quiet_count++)] = i;
-        children = list.end;
+        // The killers' pieces' moves first: a killer that cuts off spares generating the rest.
+        for (const auto& killer : killers_[static_cast<std::size_t>(p)])
+          if (killer[0] != 0) killer_pieces |= bit(square_number(killer[0]));
+        killer_pieces &= rules_.pieces(mover);
+        add_quiet(killer_pieces != 0 ? killer_pieces : ~Set{0});
+        if (killer_pieces != 0) stage = 2;
+      } else {
+        for (int j = 0; j < quiet_count; ++j)
+          quiet_keys[static_cast<std::size_t>(j)] =
+              quiet_order(rules_.record(quiet[static_cast<std::size_t>(j)]), p);
       }
-      for (int j = 0; j < quiet_count; ++j)
-        quiet_keys[static_cast<std::size_t>(j)] =
-            quiet_order(rules_.record(quiet[static_cast<std::size_t>(j)]), p);
-      for (int j = 0; j < late_count && quiet_count < 256; ++j) {
-        quiet[static_cast<std::size_t>(quiet_count)] = late[static_cast<std::size_t>(j)];
-        quiet_keys[static_cast<std::size_t>(quiet_count++)] = late_capture_key;
-      }
+      if (stage == 3) add_late_captures();
+    }
+    if (stage == 2) {
+      int at = next_quiet;
+      for (int j = next_quiet + 1; j < quiet_count; ++j)
+        if (quiet_keys[static_cast<std::size_t>(j)] > quiet_keys[static_cast<std::size_t>(at)])
+          at = j;
+      if (at < quiet_count && quiet_keys[static_cast<std::size_t>(at)] >= killer_key - 1)
+        return pick(quiet, quiet_keys, next_quiet, quiet_count);
+      stage = 3;
+      add_quiet(~killer_pieces);
+      add_late_captures();
     }
     // Past the first few, the order of the other moves hardly decides a cutoff any more.
     if (next_quiet < sorted_quiet_moves)

@@ -281,11 +281,11 @@ MoveList Rules::generate_captures(RecordIndex start) {
   return {b.head, b.next};
 }
 
-MoveList Rules::generate_quiet(RecordIndex start) {
+MoveList Rules::generate_quiet(RecordIndex start, Set from) {
   in_check_ = in_check(side_to_move_);
   Builder b{0, 0, start};
   const Set occupied_squares = occupied();
-  for (Set own = pieces(side_to_move_); own != 0; own &= own - 1) {
+  for (Set own = pieces(side_to_move_) & from; own != 0; own &= own - 1) {
     const int n = std::countr_zero(own);
     const auto at = static_cast<std::size_t>(n);
     const Square s = square_at(n);

@@ -217,8 +217,9 @@ class Rules {
   // full generation makes them; the in-check flag is left alone.
   MoveList generate_captures(RecordIndex start);
   // The other moves of the full generation (to empty squares, pawn steps that do not promote,
-  // castling), after setting the in-check flag of the side to move.
-  MoveList generate_quiet(RecordIndex start);
+  // castling) of the pieces on `from` (all of the side to move by default), after setting the
+  // in-check flag of the side to move.
+  MoveList generate_quiet(RecordIndex start, Set from = ~Set{0});
 
   // Is square s attacked by the side opposite to colour c?
   bool attacked(int s, Byte c) const;
