@@ -124,17 +124,6 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
     tt_from = entry->from;
     tt_to = entry->to;
   }
-  // Without a move from the table, a search two plies shallower finds the likely best one
-  // where the tree below is large.
-  if (tt_from == 0 && remaining >= shallow_search_plies) {
-    depth_ -= 2;
-    value(p, alpha, beta, free);
-    depth_ += 2;
-    if (const Entry* entry = find(key)) {
-      tt_from = entry->from;
-      tt_to = entry->to;
-    }
-  }
 
   // In check, only a king move, a capture of the one checking piece, a step between it and the
   // king or an en passant capture can be legal: the other moves are not even made.

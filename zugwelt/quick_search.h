@@ -73,8 +73,6 @@ class QuickSearch {
   long positions_ = 0;
 
   static constexpr std::size_t table_size = std::size_t{1} << 15;
-  // Positions with at least this many plies below them get a move from a shallower search first.
-  static constexpr int shallow_search_plies = 3;
   std::vector<Entry> table_;
   std::array<std::array<std::array<Square, 2>, 2>, max_plies + 2> killers_{};
   std::vector<std::int32_t> history_;  // by from and to square

@@ -116,16 +116,17 @@ bool Search::choose_quickly() {
       if (rules_.record(m).score != score_none && candidates.count < candidates.moves.size())
         candidates.moves[candidates.count++] = m;
     if (candidates.count == 0) return false;
-    // A search two plies shallower gives the first guess of the value.
+    // Searches 2, 4, ... plies shallower, whose values come closest to this one's, each give
+    // the next its guess and leave their best moves in the table.
     int guess = QuickSearch::lowest;
     for (std::size_t k = 0; k < candidates.count; ++k)
       guess = std::max(guess, 128 - rules_.record(candidates.moves[k]).score);
     const int full = depth_;
-    if (full > 2) {
-      quick_.set_depth(full - 2);
+    for (int shallower = full % 2 == 0 ? 2 : 3; shallower < full; shallower += 2) {
+      quick_.set_depth(shallower);
       guess = quick_root(candidates, guess, list.end);
-      quick_.set_depth(full);
     }
+    quick_.set_depth(full);
     best = quick_root(candidates, guess, list.end);
   } else {
     best = best_of_one_ply(list);
