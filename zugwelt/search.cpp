@@ -152,7 +152,13 @@ int Search::best_of_one_ply(const MoveList& list) {
     int v;
     if (rules_.in_check(other(mover))) {
       switch_side();
-      v = -quick_.value(2, QuickSearch::lowest, QuickSearch::highest, list.end);
+      // First only whether the move is better than the best so far; its value if it is.
+      if (best != QuickSearch::lowest) {
+        v = -quick_.value(2, -(best + 1), -best, list.end);
+        if (v > best) v = -quick_.value(2, QuickSearch::lowest, -best, list.end);
+      } else {
+        v = -quick_.value(2, QuickSearch::lowest, QuickSearch::highest, list.end);
+      }
       switch_back();
     } else {
       v = 128 - evaluate(m, mover);
