@@ -251,6 +251,12 @@ MoveList Rules::generate_captures(RecordIndex start) {
   Builder b{0, 0, start};
   const Set enemy = pieces(other(side_to_move_));
   const Set occupied_squares = occupied();
+  // Pawns on the row where they may capture en passant, after a first move of a pawn beside
+  // them, are left to the walk of the pawn's moves.
+  const Byte last_mover = cells_[last_move_.to];
+  const bool passant = (last_move_.flags & first_move_flag) && kind_of(last_mover) == pawn &&
+                       colour_of(last_mover) != colour_of(side_to_move_);
+  const Set passant_rows = side_to_move_ == white ? Set{0xFF} << 32 : Set{0xFF} << 24;
   for (Set own = pieces(side_to_move_); own != 0; own &= own - 1) {
     const int n = std::countr_zero(own);
     const auto at = static_cast<std::size_t>(n);
@@ -263,7 +269,21 @@ MoveList Rules::generate_captures(RecordIndex start) {
       append(b, s, target, static_cast<Byte>(cells_[target] | unmoved));
     };
     if (kind == pawn) {
-      generate_pawn<true>(b, s, piece);
+      if (passant && (passant_rows & bit(n))) {
+        generate_pawn<true>(b, s, piece);
+        continue;
+      }
+      // The step onto the last rank, then the captures, as the walk over the board makes them.
+      const int single = s + (colour_of(piece) == white ? 10 : -10);
+      if (last_rank(single) && cells_[static_cast<std::size_t>(single)] == empty)
+        append(b, s, static_cast<Square>(single), static_cast<Byte>(promotion_flag | unmoved));
+      const std::size_t line = colour_of(piece) == white ? 0 : 2;
+      for (Set t = (lines.step[line][at] | lines.step[line + 1][at]) & enemy; t != 0; t &= t - 1) {
+        const Square target = square_at(std::countr_zero(t));
+        append(
+            b, s, target,
+            static_cast<Byte>(cells_[target] | (last_rank(target) ? promotion_flag : 0) | unmoved));
+      }
     } else if (kind == knight || kind == king) {
       for (Set t = (kind == knight ? lines.knight[at] : lines.king[at]) & enemy; t != 0; t &= t - 1)
         capture(std::countr_zero(t));
