@@ -130,6 +130,19 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
   const Set checkers = rules_.checkers(mover);
   const Set evasions = evasion_squares(mover, checkers);
   const Square king_square = rules_.royal().king[static_cast<std::size_t>(side_index(mover))];
+  // Out of check, only a move of the king, of a piece on a line from the king to a piece of
+  // the other side that moves along such lines, or an en passant capture can expose the king.
+  Set exposing = ~Set{0};
+  if (checkers == 0) {
+    const auto king = static_cast<std::size_t>(square_number(king_square));
+    const Byte enemy = other(mover);
+    const Set queens = rules_.pieces(enemy, queen);
+    const std::array<Set, 2> fitting = {rules_.pieces(enemy, bishop) | queens,
+                                        rules_.pieces(enemy, rook) | queens};
+    exposing = bit(square_number(king_square));
+    for (std::size_t d = 0; d < 8; ++d)
+      if (lines.ray[d][king] & fitting[d < 4 ? 0 : 1]) exposing |= lines.ray[d][king];
+  }
   const auto may_be_legal = [&](const MoveRecord& r) {
     return (evasions & bit(square_number(r.to))) != 0 || r.from == king_square ||
            ((r.flags & companion_flag) && kind_of(rules_.cell(r.from)) == pawn);
@@ -255,9 +268,13 @@ int QuickSearch::value(int p, int alpha, int beta, RecordIndex free) {
   Square best_from = 0, best_to = 0;
   bool legal = false;
   for (RecordIndex m = next_move(); m != 0; m = next_move()) {
+    const MoveRecord& move = rules_.record(m);
+    const bool test_legality =
+        (exposing & bit(square_number(move.from))) != 0 ||
+        ((move.flags & companion_flag) && kind_of(rules_.cell(move.from)) == pawn);
     const RoyalSquares before = rules_.make(m);
     ++positions_;
-    if (rules_.in_check(mover)) {
+    if (test_legality && rules_.in_check(mover)) {
       rules_.take_back(m, before);
       continue;
     }
