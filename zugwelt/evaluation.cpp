@@ -664,14 +664,25 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
         };
         return of(pawn) | of(knight) | of(bishop) | of(rook) | of(queen) | of(king);
       };
-      const std::array<Takes, 2> takes = {Takes(counts(bearing[0])), Takes(counts(bearing[1]))};
-      gain = exchange_gain(value, takes[1 - owner], takes[owner]);
+      const std::array<unsigned, 2> side_counts = {counts(bearing[0]), counts(bearing[1])};
+      gain = remembered_gain(kind_of(piece), side_counts[1 - owner], side_counts[owner]);
     }
     if (gain == 0) continue;
     r.sums.material -= colour == white ? 1 : -1;
     if (r.add_gain(gain, colour == mover, s == target)) en_prise_squares_ |= bit(n);
   }
   return r;
+}
+
+int Evaluation::remembered_gain(Byte kind, unsigned attackers, unsigned defenders) {
+  // Kinds 1-6 and twelve bits of counts for either side (bits 2-13) make the key.
+  const std::uint32_t key = (kind << 24 | (attackers >> 2) << 12 | defenders >> 2) + 1;
+  std::uint32_t& entry = gains_[(key * 2654435761u) >> (32 - remembered_gain_bits)];
+  if (entry >> 5 != key) {
+    const int gain = exchange_gain(doubled_value[kind], Takes(attackers), Takes(defenders));
+    entry = key << 5 | static_cast<std::uint32_t>(gain);
+  }
+  return static_cast<int>(entry & 31);
 }
 
 Sums Evaluation::sums() {
