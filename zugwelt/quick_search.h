@@ -4,8 +4,8 @@
 // moves, the evaluation after the last ply, 255 for a mate and 128 for a stalemate), but
 // searched by alpha-beta with cheap move ordering, killer moves, a history of cutoffs and a
 // table of positions already searched. Alpha-beta gives a tree's value whatever the order of
-// its moves, so every candidate gets the value the literal search would give it; only the
-// positions made on the way differ.
+// its moves, so every bound found for a candidate holds for the value the literal search gives
+// it; only the positions made on the way differ.
 
 #include <array>
 #include <cstdint>

@@ -36,8 +36,8 @@ struct SearchResult {
 };
 
 // How the values of the ply-1 moves are found: by the literal search, step by step, or by the
-// quick search of the same tree, which gives the same values (and so the same move and
-// score) after far fewer positions. A quick search that finds a mate, for either side, hands
+// quick search of the same tree, which finds the same best value and the first move with it
+// after far fewer positions. A quick search that finds a mate, for either side, hands
 // over to the literal search, whose mate move number depends on the order it meets the mates.
 enum class Method { literal, quick };
 
