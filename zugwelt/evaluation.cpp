@@ -630,7 +630,9 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
     for (const Counted& c : b.kinds) walked |= c.three;
   }
   // Development of every piece, and the material before the exchanges lower it.
-  for (Set o = rules_.occupied(); o != 0; o &= o - 1)
+  // (Pawns have no development points.)
+  const Set pawns = rules_.pieces(white, pawn) | rules_.pieces(black, pawn);
+  for (Set o = rules_.occupied() & ~pawns; o != 0; o &= o - 1)
     r.sums.positional += development_by_byte[cells[square_at(std::countr_zero(o))]];
   for (Byte kind = pawn; kind <= king; ++kind)
     r.sums.material += doubled_value[kind] *
@@ -662,14 +664,25 @@ ZUGWELT_COUNTING Evaluation::Result Evaluation::run(Byte mover, Square target) {
         };
         return of(pawn) | of(knight) | of(bishop) | of(rook) | of(queen) | of(king);
       };
-      const std::array<Takes, 2> takes = {Takes(counts(bearing[0])), Takes(counts(bearing[1]))};
-      gain = exchange_gain(value, takes[1 - owner], takes[owner]);
+      const std::array<unsigned, 2> side_counts = {counts(bearing[0]), counts(bearing[1])};
+      gain = remembered_gain(kind_of(piece), side_counts[1 - owner], side_counts[owner]);
     }
     if (gain == 0) continue;
     r.sums.material -= colour == white ? 1 : -1;
     if (r.add_gain(gain, colour == mover, s == target)) en_prise_squares_ |= bit(n);
   }
   return r;
+}
+
+int Evaluation::remembered_gain(Byte kind, unsigned attackers, unsigned defenders) {
+  // Kinds 1-6 and twelve bits of counts for either side (bits 2-13) make the key.
+  const std::uint32_t key = (kind << 24 | (attackers >> 2) << 12 | defenders >> 2) + 1;
+  std::uint32_t& entry = gains_[(key * 2654435761u) >> (32 - remembered_gain_bits)];
+  if (entry >> 5 != key) {
+    const int gain = exchange_gain(doubled_value[kind], Takes(attackers), Takes(defenders));
+    entry = key << 5 | static_cast<std::uint32_t>(gain);
+  }
+  return static_cast<int>(entry & 31);
 }
 
 Sums Evaluation::sums() {

@@ -74,7 +74,10 @@ struct Sums {
 class Evaluation {
  public:
   explicit Evaluation(const Rules& rules)
-      : rules_(rules), known_(known_positions), known_hashes_(known_positions) {}
+      : rules_(rules),
+        known_(known_positions),
+        known_hashes_(known_positions),
+        gains_(std::size_t{1} << remembered_gain_bits) {}
 
   // The score byte of the position after `mover` moved a piece to `target`, from the view of
   // the side that moves next; `start` holds the sums P0 and M0 of the search's start position.
@@ -148,6 +151,9 @@ class Evaluation {
   template <Byte Kind>
   int cast_lines(Byte colour, Bearing& b) const;
   void find_pins_by_sets();
+  // The exchange gain on a piece of `kind` with two-bit counts by kind of the pieces bearing
+  // on it, as Takes holds them; the gains found are remembered, as few combinations occur.
+  int remembered_gain(Byte kind, unsigned attackers, unsigned defenders);
   bool excluded(int square, int direction) const {
     const int pins = pin_count_[static_cast<std::size_t>(square)];
     if (pins == 0) return false;
@@ -185,6 +191,9 @@ class Evaluation {
   std::array<int, board_cells> pin_direction_{};
 
   std::uint64_t pinned_ = 0;  // the pinned squares, as a set
+  static constexpr int remembered_gain_bits = 12;
+  // Key + 1 above five bits of gain (a gain never exceeds 20, a king); 0 while empty.
+  std::vector<std::uint32_t> gains_;
 };
 
 }  // namespace zugwelt

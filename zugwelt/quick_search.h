@@ -4,8 +4,8 @@
 // moves, the evaluation after the last ply, 255 for a mate and 128 for a stalemate), but
 // searched by alpha-beta with cheap move ordering, killer moves, a history of cutoffs and a
 // table of positions already searched. Alpha-beta gives a tree's value whatever the order of
-// its moves, so every candidate gets the value the literal search would give it; only the
-// positions made on the way differ.
+// its moves, so every bound found for a candidate holds for the value the literal search gives
+// it; only the positions made on the way differ.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +30,8 @@ class QuickSearch {
   int value(int p, int alpha, int beta, RecordIndex free);
 
   long positions() const { return positions_; }
+  // Changes the look-ahead for the following values; what was learnt stays.
+  void set_depth(int depth) { depth_ = depth; }
 
   static constexpr int lowest = -128;  // below every value: "none yet"
   static constexpr int highest = 128;  // above every value
@@ -53,6 +55,11 @@ class QuickSearch {
     std::uint64_t check;
   };
   Key position_key() const;
+  // The table holds pairs of entries; a position may stand in either of its pair.
+  Entry* find(const Key& key);
+  Entry& place(const Key& key, int remaining);
+  // The squares a move other than the king's must reach to be legal, for the pieces giving check.
+  Set evasion_squares(Byte mover, Set checkers) const;
   // Ordering keys: captures and promotions by the value won (0 for other moves), and the other
   // moves by killers and history.
   int capture_order(const MoveRecord& r) const;
@@ -65,7 +72,7 @@ class QuickSearch {
   int depth_ = 1;
   long positions_ = 0;
 
-  static constexpr int table_bits = 15;
+  static constexpr std::size_t table_size = std::size_t{1} << 15;
   std::vector<Entry> table_;
   std::array<std::array<std::array<Square, 2>, 2>, max_plies + 2> killers_{};
   std::vector<std::int32_t> history_;  // by from and to square

@@ -165,6 +165,28 @@ bool Rules::attacked(int s, Byte c) const {
   return false;
 }
 
+Set Rules::checkers(Byte c) const {
+  const Byte enemy = other(c);
+  const int n = square_number(royal_.king[static_cast<std::size_t>(side_index(c))]);
+  const auto at = static_cast<std::size_t>(n);
+  const int first_pawn_line = enemy == black ? 0 : 2;
+  Set found = (lines.knight[at] & pieces(enemy, knight)) | (lines.king[at] & pieces(enemy, king)) |
+              ((lines.step[static_cast<std::size_t>(first_pawn_line)][at] |
+                lines.step[static_cast<std::size_t>(first_pawn_line + 1)][at]) &
+               pieces(enemy, pawn));
+  const Set queens = pieces(enemy, queen);
+  const Set occupied = colours_[0] | colours_[1];
+  const std::array<Set, 2> fitting = {pieces(enemy, bishop) | queens, pieces(enemy, rook) | queens};
+  for (int d = 0; d < 8; ++d) {
+    const Set attackers = fitting[d < 4 ? 0 : 1];
+    const Set ray = lines.ray[static_cast<std::size_t>(d)][at];
+    if (!(ray & attackers)) continue;
+    const Set first = bit(nearest(d, ray & occupied));
+    found |= first & attackers;
+  }
+  return found;
+}
+
 void Rules::link(Builder& b, RecordIndex i) {
   area_[i].link = 0;
   if (b.tail == 0) {
@@ -229,6 +251,12 @@ MoveList Rules::generate_captures(RecordIndex start) {
   Builder b{0, 0, start};
   const Set enemy = pieces(other(side_to_move_));
   const Set occupied_squares = occupied();
+  // Pawns on the row where they may capture en passant, after a first move of a pawn beside
+  // them, are left to the walk of the pawn's moves.
+  const Byte last_mover = cells_[last_move_.to];
+  const bool passant = (last_move_.flags & first_move_flag) && kind_of(last_mover) == pawn &&
+                       colour_of(last_mover) != colour_of(side_to_move_);
+  const Set passant_rows = side_to_move_ == white ? Set{0xFF} << 32 : Set{0xFF} << 24;
   for (Set own = pieces(side_to_move_); own != 0; own &= own - 1) {
     const int n = std::countr_zero(own);
     const auto at = static_cast<std::size_t>(n);
@@ -241,7 +269,21 @@ MoveList Rules::generate_captures(RecordIndex start) {
       append(b, s, target, static_cast<Byte>(cells_[target] | unmoved));
     };
     if (kind == pawn) {
-      generate_pawn<true>(b, s, piece);
+      if (passant && (passant_rows & bit(n))) {
+        generate_pawn<true>(b, s, piece);
+        continue;
+      }
+      // The step onto the last rank, then the captures, as the walk over the board makes them.
+      const int single = s + (colour_of(piece) == white ? 10 : -10);
+      if (last_rank(single) && cells_[static_cast<std::size_t>(single)] == empty)
+        append(b, s, static_cast<Square>(single), static_cast<Byte>(promotion_flag | unmoved));
+      const std::size_t line = colour_of(piece) == white ? 0 : 2;
+      for (Set t = (lines.step[line][at] | lines.step[line + 1][at]) & enemy; t != 0; t &= t - 1) {
+        const Square target = square_at(std::countr_zero(t));
+        append(
+            b, s, target,
+            static_cast<Byte>(cells_[target] | (last_rank(target) ? promotion_flag : 0) | unmoved));
+      }
     } else if (kind == knight || kind == king) {
       for (Set t = (kind == knight ? lines.knight[at] : lines.king[at]) & enemy; t != 0; t &= t - 1)
         capture(std::countr_zero(t));
@@ -253,6 +295,51 @@ MoveList Rules::generate_captures(RecordIndex start) {
         if (on_ray == 0) continue;
         const int met = nearest(d, on_ray);
         if (enemy & bit(met)) capture(met);
+      }
+    }
+  }
+  return {b.head, b.next};
+}
+
+MoveList Rules::generate_quiet(RecordIndex start, Set from) {
+  in_check_ = in_check(side_to_move_);
+  Builder b{0, 0, start};
+  const Set occupied_squares = occupied();
+  for (Set own = pieces(side_to_move_) & from; own != 0; own &= own - 1) {
+    const int n = std::countr_zero(own);
+    const auto at = static_cast<std::size_t>(n);
+    const Square s = square_at(n);
+    const Byte piece = cells_[s];
+    const Byte kind = kind_of(piece);
+    const Byte unmoved = (piece & moved_bit) ? 0 : first_move_flag;
+    const auto add = [&](Set targets) {
+      for (; targets != 0; targets &= targets - 1)
+        append(b, s, square_at(std::countr_zero(targets)), unmoved);
+    };
+    if (kind == pawn) {
+      const int step = direction_offsets[static_cast<std::size_t>(
+          first_direction[static_cast<std::size_t>(kind_index(piece))])];
+      const int single = s + step;
+      if (cells_[static_cast<std::size_t>(single)] != empty || last_rank(single)) continue;
+      append(b, s, static_cast<Square>(single), unmoved);
+      if (unmoved && cells_[static_cast<std::size_t>(single + step)] == empty)
+        append(b, s, static_cast<Square>(single + step), unmoved);
+    } else if (kind == knight || kind == king) {
+      add((kind == knight ? lines.knight[at] : lines.king[at]) & ~occupied_squares);
+      if (kind == king) generate_castling(b, s, piece);
+    } else {
+      const int first = kind == rook ? 4 : 0;
+      const int last = kind == bishop ? 4 : 8;
+      for (int d = first; d < last; ++d) {
+        const Set ray = lines.ray[static_cast<std::size_t>(d)][at];
+        const Set on_ray = ray & occupied_squares;
+        if (on_ray == 0) {
+          add(ray);
+          continue;
+        }
+        const int met = nearest(d, on_ray);
+        add(ray & ~lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(met)] &
+            ~bit(met));
       }
     }
   }

@@ -216,9 +216,15 @@ class Rules {
   // Only the captures (en passant among them) and the promotions of the side to move, as the
   // full generation makes them; the in-check flag is left alone.
   MoveList generate_captures(RecordIndex start);
+  // The other moves of the full generation (to empty squares, pawn steps that do not promote,
+  // castling) of the pieces on `from` (all of the side to move by default), after setting the
+  // in-check flag of the side to move.
+  MoveList generate_quiet(RecordIndex start, Set from = ~Set{0});
 
   // Is square s attacked by the side opposite to colour c?
   bool attacked(int s, Byte c) const;
+  // The pieces of the other side that attack the king of colour c, as a set of squares.
+  Set checkers(Byte c) const;
   bool in_check(Byte colour) const {
     return attacked(royal_.king[static_cast<std::size_t>(side_index(colour))], colour);
   }

@@ -1,5 +1,7 @@
 #include "zugwelt/search.h"
 
+#include <algorithm>
+
 namespace zugwelt {
 
 SearchResult Search::choose(Byte computer, int move_number, int level, int hundredths,
@@ -104,21 +106,51 @@ bool Search::choose_quickly() {
   quick_.begin(depth_, start_, &progress_);
   MoveList list = rules_.generate(1);
   const bool inner = 1 < depth_ && 2 < max_plies;
-  // The ply-1 moves in the literal search's order, so that of two moves of equal value the
-  // same one is chosen.
-  if (inner) order(list, mover);
+  int best = QuickSearch::lowest;
+  if (inner) {
+    // The ply-1 moves in the literal search's order, so that of two moves of equal value the
+    // same one is chosen.
+    order(list, mover);
+    Candidates candidates;
+    for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link)
+      if (rules_.record(m).score != score_none && candidates.count < candidates.moves.size())
+        candidates.moves[candidates.count++] = m;
+    if (candidates.count == 0) return false;
+    // Searches 2, 4, ... plies shallower, whose values come closest to this one's, each give
+    // the next its guess and leave their best moves in the table.
+    int guess = QuickSearch::lowest;
+    for (std::size_t k = 0; k < candidates.count; ++k)
+      guess = std::max(guess, 128 - rules_.record(candidates.moves[k]).score);
+    const int full = depth_;
+    for (int shallower = full % 2 == 0 ? 2 : 3; shallower < full; shallower += 2) {
+      quick_.set_depth(shallower);
+      guess = quick_root(candidates, guess, list.end);
+    }
+    quick_.set_depth(full);
+    best = quick_root(candidates, guess, list.end);
+  } else {
+    best = best_of_one_ply(list);
+  }
+  positions_ += quick_.positions();
+  // No legal move (a mate or a stalemate) or a mate found: the literal search decides.
+  if (best == QuickSearch::lowest) return false;
+  bound_[1] = static_cast<Byte>(best + 128);
+  return bound_[1] != score_mate && bound_[1] != score_mated;
+}
+
+int Search::best_of_one_ply(const MoveList& list) {
+  const Byte mover = rules_.side_to_move();
   int best = QuickSearch::lowest;
   for (RecordIndex m = list.head; m != 0; m = rules_.record(m).link) {
-    if (inner && rules_.record(m).score == score_none) continue;
     const RoyalSquares before = rules_.make(m);
     ++positions_;
-    if (!inner && rules_.in_check(mover)) {
+    if (rules_.in_check(mover)) {
       rules_.take_back(m, before);
       continue;
     }
     rules_.set_last_move(rules_.record(m));
     int v;
-    if (inner || (depth_ == 1 && rules_.in_check(other(mover)))) {
+    if (rules_.in_check(other(mover))) {
       switch_side();
       // First only whether the move is better than the best so far; its value if it is.
       if (best != QuickSearch::lowest) {
@@ -138,11 +170,68 @@ bool Search::choose_quickly() {
       if (best + 128 == score_mate) break;
     }
   }
-  positions_ += quick_.positions();
-  // No legal move (a mate or a stalemate) or a mate found: the literal search decides.
-  if (best == QuickSearch::lowest) return false;
-  bound_[1] = static_cast<Byte>(best + 128);
-  return bound_[1] != score_mate && bound_[1] != score_mated;
+  return best;
+}
+
+int Search::quick_root(const Candidates& candidates, int guess, RecordIndex free) {
+  const std::size_t count = candidates.count;
+  std::array<int, 256> upper;  // each candidate's value is at most this
+  upper.fill(QuickSearch::highest);
+  // Is the value of candidate k at least b? If so it is at least the result, else at most.
+  const auto test = [&](std::size_t k, int b) {
+    const RecordIndex m = candidates.moves[k];
+    const RoyalSquares before = rules_.make(m);
+    ++positions_;
+    rules_.set_last_move(rules_.record(m));
+    switch_side();
+    const int v = -quick_.value(2, -b, -(b - 1), free);
+    switch_back();
+    rules_.take_back(m, before);
+    return v;
+  };
+  // The exact value of candidate k, known to be at least `low`.
+  const auto exact = [&](std::size_t k, int low) {
+    while (low + 128 != score_mate) {
+      const int v = test(k, low + 1);
+      if (v <= low) break;
+      low = v;
+    }
+    return low;
+  };
+
+  // From the guess downwards: does any candidate reach b? Each time none does, b falls to the
+  // highest bound found, until the first candidate that reaches it is the best.
+  int b = std::clamp(guess, QuickSearch::mated + 1, -QuickSearch::mated);
+  for (bool lowered = false;; lowered = true) {
+    int bound = QuickSearch::lowest;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (upper[k] < b) {
+        bound = std::max(bound, upper[k]);
+        continue;
+      }
+      const int v = test(k, b);
+      if (v < b) {
+        upper[k] = v;
+        bound = std::max(bound, v);
+        continue;
+      }
+      best_ = candidates.moves[k];
+      // After a lowering every candidate is known to be at most b.
+      if (lowered) return b;
+      if (v + 128 == score_mate) return v;
+      // The guess was too low: the later candidates must be strictly better to be taken.
+      int best = exact(k, v);
+      for (std::size_t later = k + 1; later < count && best + 128 != score_mate; ++later) {
+        const int w = test(later, best + 1);
+        if (w <= best) continue;
+        best_ = candidates.moves[later];
+        best = exact(later, w);
+      }
+      return best;
+    }
+    if (bound <= QuickSearch::mated) return bound;  // every candidate is mated
+    b = bound;
+  }
 }
 
 bool Search::search(int p) {
@@ -157,7 +246,8 @@ bool Search::search(int p) {
   if (inner) order(list, mover);
 
   bool marked = false;
-  // Steps 4.6 and 4.7 for one value v of a move (0: the no-move case at ply 1).
+  // What the value v of a move (0: the no-move case at ply 1) means for the ply and the one
+  // above: true when it refutes the ply above.
   const auto settle = [&](Byte v, RecordIndex move) {
     if (v <= bound_[ply - 1]) return true;  // refuted
     const auto mine = static_cast<Byte>(256 - v);

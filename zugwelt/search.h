@@ -36,8 +36,8 @@ struct SearchResult {
 };
 
 // How the values of the ply-1 moves are found: by the literal search, step by step, or by the
-// quick search of the same tree, which gives the same values (and so the same move and
-// score) after far fewer positions. A quick search that finds a mate, for either side, hands
+// quick search of the same tree, which finds the same best value and the first move with it
+// after far fewer positions. A quick search that finds a mate, for either side, hands
 // over to the literal search, whose mate move number depends on the order it meets the mates.
 enum class Method { literal, quick };
 
@@ -64,6 +64,15 @@ class Search {
   };
   bool search(int p);     // true: ply p is refuted
   bool choose_quickly();  // false: a mate, which the literal search must settle
+  // The legal ply-1 moves in the literal search's order.
+  struct Candidates {
+    std::array<RecordIndex, 256> moves{};
+    std::size_t count = 0;
+  };
+  // The quick search's best value of the ply-1 moves, and the first move with that value as
+  // the best move: at look-ahead 1 by evaluating them, else by null-window tests from `guess`.
+  int best_of_one_ply(const MoveList& list);
+  int quick_root(const Candidates& candidates, int guess, RecordIndex free);
   void order(MoveList& list, Byte mover);
   Byte evaluate(RecordIndex i, Byte mover);
   void switch_side();

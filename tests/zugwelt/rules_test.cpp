@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zugwelt {
 namespace {
@@ -124,6 +127,72 @@ bool has_move(Rules& rules, Square from, Square to, RecordIndex* found = nullptr
 
 constexpr Square sq(std::string_view name) {
   return square_of(name[0] - 'a' + 1, name[1] - '0');
+}
+
+// The records of a list with the companion behind each, as comparable numbers, sorted.
+std::vector<std::uint64_t> records_of(Rules& rules, const MoveList& list) {
+  std::vector<std::uint64_t> out;
+  for (RecordIndex i = list.head; i != 0; i = rules.record(i).link) {
+    const MoveRecord& r = rules.record(i);
+    std::uint64_t v = std::uint64_t{r.from} << 24 | std::uint64_t{r.to} << 16 | r.flags;
+    if (r.flags & companion_flag) {
+      const MoveRecord& c = rules.record(static_cast<RecordIndex>(i + 1));
+      v |= (std::uint64_t{c.from} << 16 | std::uint64_t{c.to} << 8 | c.flags) << 32;
+    }
+    out.push_back(v);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every position `depth` plies deep: the captures and the other moves make the full list
+// together, and the pieces giving check are found exactly when the side is in check.
+void expect_split_generation(Rules& rules, int depth, RecordIndex start) {
+  const Byte mover = rules.side_to_move();
+  const MoveList captures = rules.generate_captures(start);
+  const MoveList quiet = rules.generate_quiet(captures.end);
+  std::vector<std::uint64_t> both = records_of(rules, captures);
+  const std::vector<std::uint64_t> others = records_of(rules, quiet);
+  both.insert(both.end(), others.begin(), others.end());
+  std::sort(both.begin(), both.end());
+  const MoveList list = rules.generate(quiet.end);
+  ASSERT_EQ(both, records_of(rules, list));
+  const Set checkers = rules.checkers(mover);
+  ASSERT_EQ(checkers != 0, rules.in_check(mover));
+  ASSERT_EQ(checkers & ~rules.pieces(other(mover)), 0u);
+  if (depth == 0) return;
+  const MoveRecord saved_last = rules.last_move();
+  for (RecordIndex i = list.head; i != 0; i = rules.record(i).link) {
+    const RoyalSquares before = rules.make(i);
+    if (!rules.in_check(mover)) {
+      rules.set_last_move(rules.record(i));
+      rules.set_side_to_move(other(mover));
+      expect_split_generation(rules, depth - 1, list.end);
+      rules.set_side_to_move(mover);
+      rules.set_last_move(saved_last);
+    }
+    rules.take_back(i, before);
+  }
+}
+
+TEST(ZugweltRules, CapturesAndOtherMovesMakeTheFullGeneration) {
+  for (std::string_view fen :
+       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "4k3/8/8/3pP3/8/8/8/4K3 w - d6"}) {
+    Rules rules;
+    ASSERT_TRUE(rules.set_up(fen));
+    expect_split_generation(rules, 2, 1);
+  }
+}
+
+TEST(ZugweltRules, CheckersAreThePiecesGivingCheck) {
+  Rules rules;
+  // The bishop on b4 stands behind the pawn on d2; the rook on a1 and the knight on f3 check.
+  ASSERT_TRUE(rules.set_up("4k3/8/8/8/1b6/8/3P4/4K3 w - -"));
+  EXPECT_EQ(rules.checkers(white), 0u);
+  ASSERT_TRUE(rules.set_up("4k3/8/8/8/1b6/5n2/3P4/r3K3 w - -"));
+  EXPECT_EQ(rules.checkers(white), bit(square_number(sq("a1"))) | bit(square_number(sq("f3"))));
 }
 
 TEST(ZugweltRules, EnPassantOnlyRightAfterTheDoubleStep) {
