@@ -1,15 +1,21 @@
 'use strict';
-// Asyncify needs to know every function that may be on the stack when the PC waits for the
-// browser. Direct calls it follows itself; calls through a pointer (virtual functions,
-// std::function, program entries) it is told of here: every function of the collection
-// that calls through a pointer, from a first link's text form (wasm-dis with names). The
-// C and C++ libraries' own indirect calls (streams, locales, printf) never lead to a wait.
-//   node asyncify_list.js PROBE.wat LIST.json
+// Asyncify has to instrument every function that may be on the stack when the PC waits for
+// the browser. It finds the callers of the waiting imports itself, but it is not to assume
+// that every call through a pointer may wait (that would take in all of the C++ library's
+// streams and locales). So the calls through pointers of the collection's own code
+// (virtual functions, std::function, program entries) are named here, with all their
+// direct callers, from a first link made the same way without Asyncify: its text form from
+// wasm-dis, its names from the symbol map. The C++ library's own functions never wait
+// (but for std::function's calls): they are listed to be left alone, although exceptions
+// make them call through JavaScript.
+//   node asyncify_list.js PROBE.wat PROBE.js.symbols ADD.json REMOVE.json
 const fs = require('node:fs');
 
 const [watFile, symbolFile, addFile, removeFile] = process.argv.slice(2);
 const unescape = (name) => name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
-const libraries = /^(std::|void std::|bool std::|int std::|unsigned |char |long |decltype|__cxxabiv1|non-virtual thunk to std|virtual thunk to std)/;
+const library = /^(std::|void std::|bool std::|int std::|unsigned |char |long |decltype|__cxxabiv1|non-virtual thunk to std|virtual thunk to std)/;
+// std::function's calls of what it holds.
+const functionCall = /(__value_func|function)<.*>::operator\(\)\(/;
 
 // The symbol map counts imported functions first; wasm-dis numbers the module's own.
 const names = new Map();
@@ -19,6 +25,54 @@ for (const line of fs.readFileSync(symbolFile, 'utf8').split('\n')) {
 }
 const wat = fs.readFileSync(watFile, 'utf8').split('\n');
 const imported = wat.filter((line) => /^ \(import .*\(func /.test(line)).length;
+
+// Each function's direct callees, and whether it calls through a pointer.
+const callersOf = new Map(); // callee -> Set of callers
+const indirect = new Set();
+let current = null;
+for (const line of wat) {
+  const head = /^ \(func \$(\d+) /.exec(line);
+  if (head) {
+    current = Number(head[1]) + imported;
+    continue;
+  }
+  if (line.startsWith(' (')) current = null;
+  if (current === null) continue;
+  if (line.includes('call_indirect')) indirect.add(current);
+  const call = /\(call \$(\d+)\b/.exec(line);
+  if (call) {
+    const callee = Number(call[1]) + imported;
+    if (!callersOf.has(callee)) callersOf.set(callee, new Set());
+    callersOf.get(callee).add(current);
+  }
+}
+
+function seed(index) {
+  const name = names.get(index) || '';
+  if (!indirect.has(index)) return false;
+  if (functionCall.test(name)) return true;
+  // Calls made for JavaScript: exceptions' invoke_ wrappers of 64-bit signatures.
+  if (name.startsWith('legalstub$dynCall_') || name.startsWith('dynCall_') || name === 'main') return true;
+  return name.includes('::') && !library.test(name);
+}
+
+const instrument = new Set();
+const queue = [];
+for (const index of names.keys()) {
+  if (index >= imported && seed(index)) {
+    instrument.add(index);
+    queue.push(index);
+  }
+}
+while (queue.length) {
+  for (const caller of callersOf.get(queue.pop()) || []) {
+    if (!instrument.has(caller)) {
+      instrument.add(caller);
+      queue.push(caller);
+    }
+  }
+}
+
 // Where the parameters begin: the first '(' outside template brackets.
 function topLevelParen(name) {
   let depth = 0;
@@ -30,48 +84,32 @@ function topLevelParen(name) {
   return -1;
 }
 
-const callers = new Set();
-let current = null;
-for (const line of wat) {
-  const head = /^ \(func \$(\d+) /.exec(line);
-  if (head) current = names.get(Number(head[1]) + imported);
-  else if (line.startsWith(' (func ')) current = null;
-  else if (current && line.includes('call_indirect')) callers.add(current);
-}
-
-// std::function's calls, and the classes that hand control to the frontend.
-const patterns = new Set(['std::__2::__function::*', 'std::__2::function*', 'pc::Machine::*', 'realtime::*',
-                          'host::*', 'web::*', 'legalstub$dynCall_*', 'dynCall_*']);
-for (const name of callers) {
-  const ours = name.includes('::') && !libraries.test(name);
-  // Calls made for JavaScript (exceptions' invoke_ wrappers of 64-bit signatures).
-  const stub = name.startsWith('legalstub$dynCall_') || name.startsWith('dynCall_');
-  if (!ours && !stub && name !== 'main') continue;
-  // The name up to its parameters, with a wildcard for an anonymous namespace: the lists
-  // hold no commas or unpaired brackets. The wildcard also takes in the function's lambdas.
+// A name up to its parameters, with a wildcard for an anonymous namespace: the lists hold
+// no commas outside brackets and nothing unpaired.
+function pattern(name) {
   const bare = name.replaceAll('(anonymous namespace)::', '*');
   const paren = topLevelParen(bare);
-  patterns.add(paren < 0 ? bare : `${bare.slice(0, paren)}*`);
+  return paren < 0 ? bare : `${bare.slice(0, paren)}*`;
 }
-if (patterns.size < 10) throw new Error(`${watFile}: only ${patterns.size} functions call through pointers`);
+const add = new Set([...instrument].map((index) => pattern(names.get(index))));
+if (add.size < 50) throw new Error(`${watFile}: only ${add.size} functions found that may wait`);
 
 // The library's functions by the name of their class or function template (the list has to
-// stay short), but never a pattern that would also take in one of std::function's calls.
-const calls = /__function|function<|invoke/;
-const wildcard = (pattern) => new RegExp(`^${pattern.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replaceAll('*', '.*')}$`);
-const keep = [...names.values()].filter((name) => calls.test(name));
-const library = new Set();
+// stay short), but never a pattern that also takes in a function that may wait.
+const wildcard = (p) => new RegExp(`^${p.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replaceAll('*', '.*')}$`);
+const waiting = [...instrument].map((index) => names.get(index));
+const remove = new Set();
 for (const name of names.values()) {
-  if (!/^(std::|__cxxabiv1::)/.test(name) || calls.test(name)) continue;
+  if (!/^(std::|__cxxabiv1::)/.test(name) || functionCall.test(name)) continue;
   const paren = topLevelParen(name);
   const head = paren < 0 ? name : name.slice(0, paren);
   if (/ /.test(head.replace(/<.*>/g, ''))) continue; // begins with its return type
   const angle = head.indexOf('<');
-  library.add(angle < 0 ? `${head}*` : `${head.slice(0, angle)}*`);
+  remove.add(angle < 0 ? `${head}*` : `${head.slice(0, angle)}*`);
 }
-for (const pattern of library) {
-  const match = wildcard(pattern);
-  if (keep.some((name) => match.test(name))) library.delete(pattern);
+for (const p of remove) {
+  const match = wildcard(p);
+  if (waiting.some((name) => match.test(name)) || [...add].some((a) => a === p)) remove.delete(p);
 }
-fs.writeFileSync(addFile, JSON.stringify([...patterns].sort(), null, 1) + '\n');
-fs.writeFileSync(removeFile, JSON.stringify([...library].sort(), null, 1) + '\n');
+fs.writeFileSync(addFile, JSON.stringify([...add].sort(), null, 1) + '\n');
+fs.writeFileSync(removeFile, JSON.stringify([...remove].sort(), null, 1) + '\n');
