@@ -362,6 +362,9 @@
   document.addEventListener('keydown', (e) => {
     startSound();
     if (farnglocke.off || browsersKey(e)) return;
+    // Focus lost to the page itself: the typing field takes it back, so that the text this
+    // key makes arrives there.
+    if (document.activeElement === document.body) focusTyping();
     if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
     if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
       e.preventDefault();
@@ -392,7 +395,7 @@
     }
     // Text an input method, a dead key or a phone's keyboard is making arrives as input
     // events on the typing field: such keys are left to the browser.
-    if (e.isComposing || e.key === 'Process' || e.key === 'Dead' || e.keyCode === 229) return;
+    if (e.isComposing || e.key === 'Process' || e.key === 'Dead') return;
     const code = e.code || (namedKeys.has(e.key) ? e.key : '');
     if (!code || e.key === 'Unidentified') return;
     e.preventDefault();
