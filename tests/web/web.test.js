@@ -107,6 +107,8 @@ test('the menu appears and its start-up time is reported', async (t) => {
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (e) => problems.push(String(e)));
+    // The wasm compiles while it downloads (the server names its type).
+    page.on('console', (m) => { if (/streaming/i.test(m.text())) problems.push(m.text()); });
     await page.goto(base);
     await until(page, 'Programm-Wahl:');
     const menu = await page.evaluate(() => window.farnglocke.menuAt);
@@ -116,6 +118,7 @@ test('the menu appears and its start-up time is reported', async (t) => {
     await page.goto(trivial);
     const plain = await page.evaluate(() => window.shownAt);
     runs.push({ menu, plain, bytes });
+    assert.ok(bytes.wire < bytes.files / 2, `not served compressed: ${JSON.stringify(bytes)}`);
     assert.equal(await page.evaluate(() => document.title), '');
     assert.deepEqual(problems, []);
     await context.close();
