@@ -274,6 +274,20 @@ test('a print job opens in a print view of its own and is offered as text', asyn
   // The first line stands inside the half-inch margin (36 of 842 points).
   assert.ok(sheets[0].top > (36 / 842) * 2105 - 5 && sheets[0].top < (50 / 842) * 2105, `first ink at ${sheets[0].top}`);
   assert.match(await view.title(), /^DRUCK-\d{8}-\d{6}$/);
+
+  // The job is still there after a reload, until it is removed.
+  await view.close();
+  await page.reload();
+  await page.locator('#jobs li').first().waitFor({ timeout: 20000 });
+  const [again] = await Promise.all([context.waitForEvent('page'), page.locator('#jobs button').first().click()]);
+  await again.waitForFunction(() => window.printSheets > 0, null, { timeout: 20000 });
+  assert.equal(await again.locator('canvas.sheet').count(), job);
+  await page.locator('#jobs button.remove').first().click();
+  assert.equal(await page.locator('#jobs li').count(), 0);
+  await page.reload();
+  await until(page, 'GEBEN SIE BITTE EIN');
+  await page.waitForTimeout(300);
+  assert.equal(await page.locator('#jobs li').count(), 0);
   assert.deepEqual(problems, []);
   await context.close();
 });

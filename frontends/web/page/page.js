@@ -16,6 +16,7 @@
       soundOff: 'Ton aus', soundOn: 'Ton an', volume: (v) => `Lautstärke ${v} %`,
       printed: (name, pages) => `Gedruckt: ${name} (${pages})`,
       printLost: (why) => `Druckauftrag verloren: ${why}`,
+      printNotKept: (why) => `Druckauftrag nur bis zum Neuladen da: ${why}`, remove: 'Entfernen',
       off: 'Der PC ist ausgeschaltet. Seite neu laden, um ihn wieder zu starten.',
       stopped: (what) => `Der PC ist stehen geblieben: ${what}. Seite neu laden, um ihn wieder zu starten.`,
       footer: 'FARNGLOCKE · Lizenz: MIT',
@@ -37,6 +38,7 @@
       soundOff: 'Sound off', soundOn: 'Sound on', volume: (v) => `Volume ${v} %`,
       printed: (name, pages) => `Printed: ${name} (${pages})`,
       printLost: (why) => `Print job lost: ${why}`,
+      printNotKept: (why) => `Print job kept only until a reload: ${why}`, remove: 'Remove',
       off: 'The PC is switched off. Reload the page to start it again.',
       stopped: (what) => `The PC stopped: ${what}. Reload the page to start it again.`,
       footer: 'FARNGLOCKE · Licence: MIT',
@@ -89,7 +91,6 @@
   let muted = false;
   let volume = 100;       // percent
   let nextSoundAt = 0;    // AudioContext time where the next samples go
-  let jobCount = 0;
   let toastTimer = null;
 
   // How far ahead of the output the samples are placed, and how far they may drift.
@@ -176,31 +177,20 @@
     },
     printJob(text, strikes, pages) {
       const d = new Date();
-      const name = `DRUCK-${d.getFullYear()}${pad(d.getMonth() + 1)}${pad(d.getDate())}-` +
-                   `${pad(d.getHours())}${pad(d.getMinutes())}${pad(d.getSeconds())}` +
-                   `${++jobCount > 1 ? '-' + jobCount : ''}`;
+      const stamp = `DRUCK-${d.getFullYear()}${pad(d.getMonth() + 1)}${pad(d.getDate())}-` +
+                    `${pad(d.getHours())}${pad(d.getMinutes())}${pad(d.getSeconds())}`;
+      let name = stamp;
+      for (let n = 2; this.printJobs.some((j) => j && j.name === name); n++) name = `${stamp}-${n}`;
+      const job = { name, text, strikes, pages };
       try {
-        const job = { name, text, strikes, pages };
-        const id = this.printJobs.push(job) - 1;
-        const view = document.createElement('button');
-        view.type = 'button';
-        view.textContent = say.printView;
-        view.addEventListener('click', () => {
-          window.open(`print.html#${id}`, `farnglocke-print-${id}`);
-          focusTyping();
-        });
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
-        link.download = `${name}.txt`;
-        link.textContent = `${name}.txt`;
-        const item = document.createElement('li');
-        item.append(`${name} (${say.pages(pages)}) `, view, ' ', link);
-        $('jobs').append(item);
-        $('printouts').hidden = false;
+        listJob(job);
         flash(say.printed(name, say.pages(pages)));
       } catch (e) {
         flash(say.printLost(e.message || String(e)));
+        return;
       }
+      // Kept in the browser, so that a reload does not lose it.
+      printouts.put(job).catch((e) => flash(say.printNotKept(e.message || String(e))));
     },
     ended() {
       this.off = true;
@@ -438,6 +428,65 @@
   typing.addEventListener('blur', () => { typing.inputMode = 'none'; });
 
   function focusTyping() { typing.focus({ preventScroll: true }); }
+
+  // The print jobs in the browser's storage, until the player removes them.
+  const printouts = (() => {
+    let opened = null;
+    const open = () => opened || (opened = new Promise((resolve, reject) => {
+      const request = indexedDB.open('farnglocke-printouts', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('jobs', { keyPath: 'name' });
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    }));
+    const run = (mode, work) => open().then((db) => new Promise((resolve, reject) => {
+      const transaction = db.transaction('jobs', mode);
+      const request = work(transaction.objectStore('jobs'));
+      transaction.oncomplete = () => resolve(request.result);
+      transaction.onerror = () => reject(transaction.error);
+    }));
+    return {
+      put: (job) => run('readwrite', (store) => store.put(job)),
+      all: () => run('readonly', (store) => store.getAll()),
+      remove: (name) => run('readwrite', (store) => store.delete(name)),
+    };
+  })();
+
+  // A job's line below the picture: its print view, its text, and a way to remove it.
+  function listJob(job) {
+    const id = farnglocke.printJobs.push(job) - 1;
+    const view = document.createElement('button');
+    view.type = 'button';
+    view.textContent = say.printView;
+    view.addEventListener('click', () => {
+      window.open(`print.html#${id}`, `farnglocke-print-${id}`);
+      focusTyping();
+    });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([job.text], { type: 'text/plain;charset=utf-8' }));
+    link.download = `${job.name}.txt`;
+    link.textContent = `${job.name}.txt`;
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'remove';
+    remove.textContent = say.remove;
+    const item = document.createElement('li');
+    remove.addEventListener('click', () => {
+      printouts.remove(job.name).catch((e) => console.warn('farnglocke: cannot remove the print job', e));
+      farnglocke.printJobs[id] = null;
+      URL.revokeObjectURL(link.href);
+      item.remove();
+      $('printouts').hidden = !$('jobs').children.length;
+      focusTyping();
+    });
+    item.append(`${job.name} (${say.pages(job.pages)}) `, view, ' ', link, ' ', remove);
+    $('jobs').append(item);
+    $('printouts').hidden = false;
+  }
+  if (window.indexedDB) {
+    printouts.all().then((jobs) => {
+      for (const job of jobs.sort((a, b) => a.name.localeCompare(b.name))) listJob(job);
+    }).catch((e) => console.warn('farnglocke: no stored print jobs', e));
+  }
 
   $('fullscreen').addEventListener('click', () => { toggleFullscreen(); focusTyping(); });
   muteButton.addEventListener('click', () => { startSound(); setMuted(!muted); focusTyping(); });
