@@ -95,7 +95,9 @@ const add = new Set([...instrument].map((index) => pattern(names.get(index))));
 if (add.size < 50) throw new Error(`${watFile}: only ${add.size} functions found that may wait`);
 
 // The library's functions by the name of their class or function template (the list has to
-// stay short), but never a pattern that also takes in a function that may wait.
+// stay short), but never a pattern that also takes in a function that may wait. This takes
+// it that no library algorithm, left out of line, calls back into code that waits (none
+// does: callbacks that wait go through std::function).
 const wildcard = (p) => new RegExp(`^${p.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replaceAll('*', '.*')}$`);
 const waiting = [...instrument].map((index) => names.get(index));
 const remove = new Set();
