@@ -492,8 +492,13 @@
   muteButton.addEventListener('click', () => { startSound(); setMuted(!muted); focusTyping(); });
   pauseButton.addEventListener('click', () => { setPaused(!farnglocke.paused); focusTyping(); });
   helpButton.addEventListener('click', () => { toggleHelp(); focusTyping(); });
-  frame.addEventListener('pointerdown', (e) => { e.preventDefault(); focusTyping(); });
-  help.addEventListener('pointerdown', (e) => { e.stopPropagation(); toggleHelp(); });
+  frame.addEventListener('pointerdown', (e) => {
+    // The help may be scrolled; elsewhere the picture keeps the focus on the typing field.
+    if (help.contains(e.target)) return;
+    e.preventDefault();
+    focusTyping();
+  });
+  help.addEventListener('click', () => { toggleHelp(); focusTyping(); });
 
   // Touch controls, on devices whose pointer is a finger.
   const touch = $('touch');
