@@ -468,7 +468,7 @@ test('labels follow the browser\'s language: German, or English when asked for',
   }
 });
 
-test('after the first visit the page starts without a network, and a new build replaces the cache', async () => {
+test('the page is installable, starts without a network after the first visit, and a new build replaces the cache', async () => {
   // Build 1 differs from build 0 in its service worker's version, as a new build does.
   let build = 0;
   const rewrite = (name, data) => (name === 'sw.js' && build > 0
@@ -483,6 +483,10 @@ test('after the first visit the page starts without a network, and a new build r
   await page.evaluate(() => navigator.serviceWorker.ready);
   const first = await page.evaluate(() => caches.keys());
   assert.equal(first.length, 1);
+  // Installable as an app (the test's browser profile, being private, is the only hindrance).
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
 
   // The network gone: the server stopped.
   own.closeAllConnections();
