@@ -151,6 +151,7 @@
       if (this.firstFrameAt === null) {
         this.firstFrameAt = performance.now();
         status.textContent = '';
+        setTimeout(keepOfflineCopy, 0);
       }
       this.frames++;
     },
@@ -570,7 +571,10 @@
     }
   });
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  // The offline copy is made once the PC shows its first picture, so that its downloads do
+  // not hold up the start.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('farnglocke: no offline copy', e));
   }
 
