@@ -547,3 +547,32 @@ test('programs that wait deep down keep running: chess searches, a tune, a game'
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('the print view draws a double-width character twice as wide, on the printer\'s lines', async () => {
+  const { context, page, problems } = await open('?program=uhr');
+  await page.waitForFunction(() => window.farnglocke.font !== null && window.farnglocke.frames > 0);
+  // One "H" at the start of line 0 in single width, one at the start of line 1 in double width.
+  const id = await page.evaluate(() => window.farnglocke.printJobs.push(
+    { name: 'DRUCK-TEST', text: 'H\nH H\n', pages: 1, strikes: new Int32Array([0, 0, 0, 72, 1, 0, 1, 0, 72, 2]) }) - 1);
+  const [view] = await Promise.all([context.waitForEvent('page'), page.evaluate((n) => window.open(`print.html#${n}`), id)]);
+  await view.waitForFunction(() => window.printSheets === 1, null, { timeout: 20000 });
+  const ink = await view.evaluate(() => {
+    const c = document.querySelector('canvas.sheet');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const perLine = 12 * (c.height / 841.89); // six lines an inch, in pixels
+    const top = 36 * (c.height / 841.89);
+    const boxes = [0, 1].map((line) => {
+      let x0 = c.width, x1 = -1;
+      for (let y = Math.floor(top + line * perLine); y < top + (line + 1) * perLine; y++)
+        for (let x = 0; x < c.width / 4; x++)
+          if (d[(y * c.width + x) * 4] < 128) { x0 = Math.min(x0, x); x1 = Math.max(x1, x); }
+      return { x0, width: x1 - x0 + 1 };
+    });
+    return boxes;
+  });
+  assert.ok(ink[0].width > 5, `no ink on the first line: ${JSON.stringify(ink)}`);
+  assert.ok(Math.abs(ink[1].width / ink[0].width - 2) < 0.35, `double width is not twice as wide: ${JSON.stringify(ink)}`);
+  assert.ok(Math.abs(ink[1].x0 - ink[0].x0) <= 1, 'both lines begin at the margin');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
