@@ -39,9 +39,8 @@ for (const line of wat) {
   if (line.startsWith(' (')) current = null;
   if (current === null) continue;
   if (line.includes('call_indirect')) indirect.add(current);
-  const call = /\(call \$(\d+)\b/.exec(line);
-  if (call) {
-    const callee = Number(call[1]) + imported;
+  for (const call of line.matchAll(/\(call \$(fimport\$)?(\d+)\b/g)) {
+    const callee = Number(call[2]) + (call[1] ? 0 : imported);
     if (!callersOf.has(callee)) callersOf.set(callee, new Set());
     callersOf.get(callee).add(current);
   }
@@ -102,16 +101,55 @@ const wildcard = (p) => new RegExp(`^${p.replace(/[.+?^${}()|[\]\\]/g, '\\$&').r
 const waiting = [...instrument].map((index) => names.get(index));
 const remove = new Set();
 for (const name of names.values()) {
-  if (!/^(std::|__cxxabiv1::)/.test(name) || functionCall.test(name)) continue;
-  const paren = topLevelParen(name);
-  const head = paren < 0 ? name : name.slice(0, paren);
+  // Shared bodies of merged library functions are the library's too.
+  const merged = /^byn\$mgfn-shared\$/.exec(name);
+  const plain = merged ? name.slice(merged[0].length) : name;
+  if (!/^(std::|__cxxabiv1::)/.test(plain) || functionCall.test(plain)) continue;
+  const paren = topLevelParen(plain);
+  const head = paren < 0 ? plain : plain.slice(0, paren);
   if (/ /.test(head.replace(/<.*>/g, ''))) continue; // begins with its return type
   const angle = head.indexOf('<');
-  remove.add(angle < 0 ? `${head}*` : `${head.slice(0, angle)}*`);
+  remove.add(`${merged ? merged[0] : ''}${angle < 0 ? head : head.slice(0, angle)}*`);
 }
 for (const p of remove) {
   const match = wildcard(p);
-  if (waiting.some((name) => match.test(name)) || [...add].some((a) => a === p)) remove.delete(p);
+  if (waiting.some((name) => match.test(name)) || add.has(p)) remove.delete(p);
+}
+
+// What Asyncify will find may wait: the callers of waiting imports and of JavaScript calls
+// (exceptions' invoke_), and of the functions above, but for those left alone. None of those
+// left alone may call one of them directly: such a pattern is dropped after all.
+for (;;) {
+  const removers = [...remove].map(wildcard);
+  const left = (index) => removers.some((r) => r.test(names.get(index) || ''));
+  const mayWait = new Set(instrument);
+  const spread = [...instrument];
+  for (const [callee, callers] of callersOf) {
+    if (callee >= imported || !/^(invoke_|__asyncjs__)/.test(names.get(callee) || '')) continue;
+    for (const caller of callers) {
+      if (!left(caller) && !mayWait.has(caller)) {
+        mayWait.add(caller);
+        spread.push(caller);
+      }
+    }
+  }
+  while (spread.length) {
+    for (const caller of callersOf.get(spread.pop()) || []) {
+      if (!left(caller) && !mayWait.has(caller)) {
+        mayWait.add(caller);
+        spread.push(caller);
+      }
+    }
+  }
+  const wrong = new Set();
+  for (const index of mayWait) {
+    for (const caller of callersOf.get(index) || []) {
+      if (!left(caller)) continue;
+      for (const p of remove) if (wildcard(p).test(names.get(caller))) wrong.add(p);
+    }
+  }
+  if (!wrong.size) break;
+  for (const p of wrong) remove.delete(p);
 }
 fs.writeFileSync(addFile, JSON.stringify([...add].sort(), null, 1) + '\n');
 fs.writeFileSync(removeFile, JSON.stringify([...remove].sort(), null, 1) + '\n');
