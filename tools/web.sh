@@ -6,7 +6,7 @@
 #                             compressed (brotli or gzip) where the browser accepts it
 #   tools/web.sh test         build it and run the browser tests (headless Chromium)
 # Installs what is missing first: Debian's emscripten (and chromium for the tests), and
-# playwright-core from npm into the build folder.
+# playwright-core from npm into the build folder. JOBS=N sets the build's parallel jobs (6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-build}
@@ -29,9 +29,9 @@ fi
 
 # Debian's emscripten tools find their Node.js modules there.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Build-time tools (the font compiler) run under this Node.js; emcmake's default adds an
-# option that today's Node.js refuses.
-# Built for size: the page's download is most of its start-up time.
+# Built for size: the page's download is most of its start-up time. Build-time tools (the
+# font compiler) run under this Node.js; emcmake's default adds an option that today's
+# Node.js refuses.
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DFARNGLOCKE_WEB=ON \
   -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
