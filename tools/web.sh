@@ -2,10 +2,11 @@
 # The browser page: builds the collection with Emscripten into build-web/page (a static
 # page that any web server can serve).
 #   tools/web.sh              build the page
-#   tools/web.sh serve [PORT] build it and serve it on http://localhost:PORT/ (default 8080)
+#   tools/web.sh serve [PORT] build it and serve it on http://localhost:PORT/ (default 8080),
+#                             compressed (brotli or gzip) where the browser accepts it
 #   tools/web.sh test         build it and run the browser tests (headless Chromium)
 # Installs what is missing first: Debian's emscripten (and chromium for the tests), and
-# playwright-core from npm into the build folder.
+# playwright-core from npm into the build folder. JOBS=N sets the build's parallel jobs (6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-build}
@@ -13,7 +14,7 @@ build=${WEB_BUILD_DIR:-build-web}
 playwright_version=1.66.1
 
 # command:Debian package
-needs=(emcc:emscripten node:nodejs npm:npm cmake:cmake ninja:ninja-build python3:python3)
+needs=(emcc:emscripten node:nodejs npm:npm cmake:cmake ninja:ninja-build)
 [ "$mode" = test ] && needs+=(chromium:chromium)
 missing=()
 for n in "${needs[@]}"; do
@@ -28,20 +29,23 @@ fi
 
 # Debian's emscripten tools find their Node.js modules there.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Build-time tools (the font compiler) run under this Node.js; emcmake's default adds an
-# option that today's Node.js refuses.
-emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFARNGLOCKE_WEB=ON \
+# Built for size: the page's download is most of its start-up time. Build-time tools (the
+# font compiler) run under this Node.js; emcmake's default adds an option that today's
+# Node.js refuses.
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DFARNGLOCKE_WEB=ON \
   -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
-cmake --build "$build" --target farnglocke_web -j"$(nproc)"
+cmake --build "$build" --target farnglocke_page -j"${JOBS:-6}"
+# Each file also compressed, for servers that hand those out (tools/web.sh serve does).
+node frontends/web/serve.js --pack "$build/page"
 echo "The page is in $build/page"
 
 case "$mode" in
   build) ;;
   serve)
     port=${2:-8080}
-    echo "Serving on http://localhost:$port/ (Ctrl-C ends)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/page"
+    exec node frontends/web/serve.js "$build/page" "$port"
     ;;
   test)
     npm_dir="$build/npm"
@@ -54,7 +58,7 @@ case "$mode" in
     if [ ! -x "$exe" ]; then
       tools/deps.sh
       cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARNGLOCKE_WERROR=ON >/dev/null
-      cmake --build build --target farnglocke -j"$(nproc)"
+      cmake --build build --target farnglocke -j"${JOBS:-6}"
       exe=build/farnglocke
     fi
     FARNGLOCKE_PAGE="$PWD/$build/page" FARNGLOCKE_EXE="$PWD/$exe" \

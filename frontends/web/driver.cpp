@@ -12,13 +12,16 @@
 
 #include "frontends/realtime/realtime.h"
 #include "frontends/render/renderer.h"
+#include "frontends/script/keys.h"
 #include "frontends/sound/samples.h"
 #include "frontends/web/keymap.h"
+#include "pc/cp437.h"
 
 // The page's side (page/pre.js keeps the state these work on).
 // Sleeps up to `ms`; a key event wakes it at once.
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.farnglocke.sleep(ms); });
-// The next key event as "d|u code key flags" (flags: s c a g), 0 when there is none.
+// The next key event as "d|u code key flags" (flags: s c a g) or "t text" (typed text no key
+// explains: an input method, a phone's keyboard), 0 when there is none.
 EM_JS(int, web_take_key, (char* buffer, int size), {
   const e = Module.farnglocke.takeKey();
   if (!e) return 0;
@@ -32,6 +35,8 @@ EM_JS(void, web_screen_text, (const char* text),
 EM_JS(void, web_program, (const char* name), { Module.farnglocke.program(UTF8ToString(name)); });
 // The output's sample rate while sound can play (after the first click or key, not muted), else 0.
 EM_JS(int, web_audio_rate, (), { return Module.farnglocke.audioRate(); });
+// 1 while the player has paused the page (Alt+Pause, the pause button).
+EM_JS(int, web_paused, (), { return Module.farnglocke.paused ? 1 : 0; });
 EM_JS(void, web_audio_play, (const short* samples, int count),
       { Module.farnglocke.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 
@@ -53,6 +58,8 @@ constexpr auto sound_interval = std::chrono::milliseconds(10);
 constexpr double sound_amplitude = 0.2;
 // Without anything to do, the idle PC still looks around this often.
 constexpr auto longest_sleep = std::chrono::milliseconds(250);
+// A paused page looks this often whether it goes on.
+constexpr double pause_poll_ms = 100;
 
 pc::Ticks next_phase_change(pc::Ticks t) {
   const double ticks_per_frame = pc::pit_input_hz / pc::refresh_hz;
@@ -98,7 +105,9 @@ class WebDriver final : public pc::Driver, realtime::Waiter {
 
  private:
   void sleep(Clock::duration d);
+  void hold_while_paused();
   void take_keys();
+  void type_text(std::string_view utf8);
   void refresh(Clock::time_point wall);
   void pump_sound(pc::Ticks settled);
   pc::Ticks settled_time(Clock::time_point wall) const;
@@ -126,6 +135,17 @@ pc::Ticks WebDriver::settled_time(Clock::time_point wall) const {
 
 void WebDriver::sleep(Clock::duration d) {
   web_sleep(std::chrono::duration<double, std::milli>(d).count());
+  last_yield_ = Clock::now();
+  hold_while_paused();
+}
+
+// While paused the PC's clock stands: nothing runs, no sound is owed, and virtual time
+// goes on from where it stood.
+void WebDriver::hold_while_paused() {
+  if (!web_paused()) return;
+  while (web_paused()) web_sleep(pause_poll_ms);
+  sound_.reset();
+  pacer_.resume(machine_.now(), Clock::now());
   last_yield_ = Clock::now();
 }
 
@@ -180,9 +200,14 @@ bool WebDriver::wait_until(Clock::time_point deadline) {
 }
 
 void WebDriver::take_keys() {
-  std::array<char, 128> buffer{};
+  std::array<char, 512> buffer{};
   while (web_take_key(buffer.data(), static_cast<int>(buffer.size()))) {
-    const auto e = parse_key(buffer.data());
+    const std::string_view event = buffer.data();
+    if (event.starts_with("t ")) {
+      type_text(event.substr(2));
+      continue;
+    }
+    const auto e = parse_key(event);
     if (!e) continue;
     const std::uint8_t scan = scan_for_code(e->code);
     if (scan == 0) continue;
@@ -195,6 +220,20 @@ void WebDriver::take_keys() {
       machine_.press_key(scan, *ch);
       input_ = true;
     }
+  }
+}
+
+// Text without a key: each character is typed as the key the PC would use for it.
+void WebDriver::type_text(std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t c = pc::cp437::next_utf8(utf8, pos);
+    const auto ch = pc::cp437::from_unicode(c);
+    if (!ch) continue;
+    const auto key = keys::key_for_char(*ch);
+    const std::uint8_t scan = key ? key->scan : 0;
+    machine_.press_key(scan, *ch);
+    machine_.release_key(scan);
+    input_ = true;
   }
 }
 
