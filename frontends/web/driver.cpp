@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/overlay/help.h"
 #include "frontends/realtime/realtime.h"
 #include "frontends/render/renderer.h"
 #include "frontends/script/keys.h"
@@ -32,7 +33,9 @@ EM_JS(void, web_present, (const unsigned char* rgba, int r, int g, int b),
       { Module.farnglocke.present(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), r, g, b); });
 EM_JS(void, web_screen_text, (const char* text),
       { Module.farnglocke.screenText(UTF8ToString(text)); });
-EM_JS(void, web_program, (const char* name), { Module.farnglocke.program(UTF8ToString(name)); });
+// The running program's name and its keys (lines joined by line feeds) for the help.
+EM_JS(void, web_program, (const char* name, const char* keys),
+      { Module.farnglocke.program(UTF8ToString(name), UTF8ToString(keys)); });
 // The output's sample rate while sound can play (after the first click or key, not muted), else 0.
 EM_JS(int, web_audio_rate, (), { return Module.farnglocke.audioRate(); });
 // 1 while the player has paused the page (Alt+Pause, the pause button).
@@ -266,7 +269,9 @@ void WebDriver::refresh(Clock::time_point wall) {
   pump_sound(t);
   if (machine_.program() != shown_program_) {
     shown_program_ = machine_.program();
-    web_program(shown_program_.c_str());
+    std::string keys;
+    for (const std::string& line : overlay::program_key_lines(shown_program_)) keys += line + "\n";
+    web_program(shown_program_.c_str(), keys.c_str());
   }
   const pc::Video& v = machine_.video();
   const std::uint64_t generation = v.generation();

@@ -441,16 +441,11 @@ test('notices over the picture, a lasting PAUSE that stops the clock, and the he
   await page.keyboard.press('Escape');
   assert.ok(await page.locator('#help').isHidden());
   assert.equal(await page.evaluate(() => window.farnglocke.programName), 'UHR');
-  // The program's own keys come from the module when it offers them, else nothing is shown.
-  assert.ok(!(await page.locator('#help').innerText()).includes('Tasten des Programms'));
-  await page.evaluate(() => {
-    window.Module._farnglocke_program_help = () => 4096;
-    window.UTF8ToString = (at) => (at === 4096 ? 'Taste         Uhr beenden\nF9            nichts' : '');
-  });
+  // The program's own keys, as the running program tells them with its name.
   await page.keyboard.press('Control+F1');
   const withProgram = await page.locator('#help').innerText();
   assert.match(withProgram, /Tasten des Programms/);
-  assert.match(withProgram, /Taste +Uhr beenden/);
+  assert.match(withProgram, /eine Taste +zurück zum Menü/);
   await page.keyboard.press('Control+F1');
   assert.deepEqual(problems, []);
   await context.close();

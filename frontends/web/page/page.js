@@ -156,8 +156,9 @@
       this.frames++;
     },
     screenText(text) { this.screen = text; },
-    program(name) {
+    program(name, keys) {
       this.programName = name;
+      this.programKeys = keys || '';
       document.title = name ? `FARNGLOCKE \u2013 ${name}` : 'FARNGLOCKE';
       if (!help.hidden) fillHelp();
     },
@@ -200,11 +201,9 @@
     // Set by pre.js: writes the PC's files to the browser's storage; resolves when done.
     sync: () => Promise.resolve(true),
     // The running program's keys, when the module offers them (one line each).
+    // The running program's keys as its screens name them, told by the program with its name.
     programHelpLines() {
-      const lookup = window.Module && window.Module._farnglocke_program_help;
-      if (typeof lookup !== 'function') return [];
-      const text = window.UTF8ToString ? window.UTF8ToString(lookup()) : '';
-      return text ? text.split('\n').filter((l) => l) : [];
+      return (this.programKeys || '').split('\n').filter((l) => l);
     },
   };
   window.farnglocke = farnglocke;
