@@ -386,18 +386,20 @@ test('a gamepad drives the cursor keys and Space, Enter, Esc', async () => {
   await until(page, 'Taste druecken');
   await recordKeys(page);
   const set = (change) => page.evaluate(change);
-  await set(() => { window.testPad.buttons[0].pressed = true; });
+  await set(() => { window.testPad.buttons[2].pressed = true; });
   await until(page, 'Wieviel');
-  await set(() => { window.testPad.buttons[0].pressed = false; window.testPad.axes[0] = -0.9; });
+  await set(() => { window.testPad.buttons[2].pressed = false; window.testPad.axes[0] = -0.9; });
   await page.waitForTimeout(200);
   await set(() => { window.testPad.axes[0] = 0; window.testPad.buttons[12].pressed = true; });
   await page.waitForTimeout(200);
   await set(() => { window.testPad.buttons[12].pressed = false; window.testPad.buttons[1].pressed = true; });
   await page.waitForTimeout(200);
-  await set(() => { window.testPad.buttons[1].pressed = false; });
+  await set(() => { window.testPad.buttons[1].pressed = false; window.testPad.buttons[0].pressed = true; });
+  await page.waitForTimeout(200);
+  await set(() => { window.testPad.buttons[0].pressed = false; });
   await page.waitForTimeout(200);
   const taken = await page.evaluate(() => window.farnglocke.taken);
-  for (const want of ['d Space', 'u Space', 'd ArrowLeft', 'u ArrowLeft', 'd ArrowUp', 'u ArrowUp', 'd Escape', 'u Escape'])
+  for (const want of ['d Space', 'u Space', 'd ArrowLeft', 'u ArrowLeft', 'd ArrowUp', 'u ArrowUp', 'd Escape', 'u Escape', 'd Enter', 'u Enter'])
     assert.ok(taken.some((e) => e.startsWith(want + ' ')), `${want} missing from ${JSON.stringify(taken)}`);
   assert.deepEqual(problems, []);
   await context.close();

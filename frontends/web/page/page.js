@@ -25,7 +25,7 @@
       hotkeys: [['Ctrl+F1, ?', 'diese Hilfe an/aus'], ['Alt+Enter', 'Vollbild'], ['Ctrl+F8', 'Ton aus/an'],
                 ['Ctrl+F7 / Ctrl+F9', 'leiser/lauter'], ['Alt+Pause', 'Pause']],
       controls: [['Touch', 'Steuerkreuz = Pfeiltasten, Leertaste, Enter, Esc, Ziffern; „Tastatur“ öffnet die Bildschirmtastatur'],
-                 ['Gamepad', 'Steuerkreuz und linker Stick = Pfeiltasten; A = Leertaste, X/Start = Enter, B/Back = Esc'],
+                 ['Gamepad', 'Steuerkreuz und linker Stick = Pfeiltasten; A/Start = Enter, B/Back = Esc, X/Y = Leertaste'],
                  ['Umlaute', 'ä ö ü ß kommen an, wie die Tastatur sie tippt (auch über Eingabemethoden)']],
       parameters: [['?program=NAME', 'startet das Programm NAME statt des Menüs (z.B. ?program=knusp)'],
                    ['?mono', 'ein Monochrom-Bildschirm statt des Farbbildschirms']],
@@ -47,7 +47,7 @@
       hotkeys: [['Ctrl+F1, ?', 'this help on/off'], ['Alt+Enter', 'full screen'], ['Ctrl+F8', 'sound off/on'],
                 ['Ctrl+F7 / Ctrl+F9', 'quieter/louder'], ['Alt+Pause', 'pause']],
       controls: [['Touch', 'd-pad = cursor keys, Space, Enter, Esc, digits; "Keyboard" opens the on-screen keyboard'],
-                 ['Gamepad', 'd-pad and left stick = cursor keys; A = Space, X/Start = Enter, B/Back = Esc'],
+                 ['Gamepad', 'd-pad and left stick = cursor keys; A/Start = Enter, B/Back = Esc, X/Y = Space'],
                  ['Umlauts', 'ä ö ü ß arrive as your keyboard types them (input methods too)']],
       parameters: [['?program=NAME', 'starts the program NAME instead of the menu (e.g. ?program=knusp)'],
                    ['?mono', 'a monochrome display instead of the colour display']],
@@ -534,10 +534,10 @@
   showTouch();
   if (coarse.addEventListener) coarse.addEventListener('change', showTouch);
 
-  // Gamepads (the standard mapping): d-pad and left stick are the cursor keys, the face
-  // buttons Space, Enter and Esc.
+  // Gamepads (the standard mapping), as in the window: d-pad and left stick are the cursor
+  // keys, A and Start Enter, B and Back Esc, X and Y Space.
   const padButtons = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
-                      [0, 'Space'], [2, 'Enter'], [9, 'Enter'], [1, 'Escape'], [8, 'Escape']];
+                      [0, 'Enter'], [9, 'Enter'], [1, 'Escape'], [8, 'Escape'], [2, 'Space'], [3, 'Space']];
   const padKeys = { ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown', ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight',
                     Space: ' ', Enter: 'Enter', Escape: 'Escape' };
   const stickThreshold = 0.5;
