@@ -21,6 +21,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/graphics_state.h"
+#include "runtime/single.h"
 #include "runtime/sound_state.h"
 
 namespace runtime {
@@ -197,7 +198,14 @@ class Runtime {
   // A counted busy-wait loop of `count` passes, each lasting `pass`.
   void busy_wait(long count, pc::Ticks pass);
 
-  // The statement prologue: costs time and runs due key traps. Services call it first.
+  // --- Arithmetic: results kept in single precision -------------------------------------
+  // A result beyond the range is the largest number of its sign; the next statement says
+  // "Überlauf" on the screen, once for all overflows since the last one, and goes on.
+  float single(double value) { return single_(value); }
+  Single& arithmetic() { return single_; }  // for arithmetic done away from the runtime
+
+  // The statement prologue: costs time, tells of an overflow and runs due key traps.
+  // Services call it first.
   void statement();
 
  private:
@@ -238,6 +246,7 @@ class Runtime {
   void set_text_mode(int mode);
   void lemit_item(std::string_view pc_text);
   void erase_echo(long row, int column);  // input: blanks an echoed character
+  void tell_overflow();                   // the line "Überlauf" where printing stands
 
   // Key traps (keys.cpp).
   void collect_trapped_keys();
@@ -274,6 +283,8 @@ class Runtime {
 
   // Random numbers.
   std::uint32_t rnd_state_;
+
+  Single single_;
 
   // Sound and graphics keep their state in their own structs.
   SoundState sound_;
