@@ -206,6 +206,12 @@ double val(std::string_view text) {
   return scan_number(text, skip_blanks(text, 0)).value;
 }
 
+std::optional<double> leading_number(std::string_view text) {
+  const Scan s = scan_number(text, skip_blanks(text, 0));
+  if (!s.digits) return std::nullopt;
+  return s.value;
+}
+
 std::optional<double> parse_number(std::string_view text) {
   const Scan s = scan_number(text, skip_blanks(text, 0));
   if (!s.digits || !s.fits || skip_blanks(text, s.end) != text.size()) return std::nullopt;
