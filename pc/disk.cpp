@@ -39,9 +39,9 @@ long temp_owner(const std::string& filename) {
   const auto at = filename.rfind(temp_marker);
   if (at == std::string::npos || at == 0) return 0;
   const std::string digits = filename.substr(at + temp_marker.size());
-  if (digits.empty() || digits.size() > 9 ||
-      !std::all_of(digits.begin(), digits.end(),
-                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+  if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
     return 0;
   return std::stol(digits);
 }
@@ -71,7 +71,10 @@ Disk::Lock::Lock(const std::filesystem::path& directory) {
 }
 
 Disk::Lock::~Lock() {
-  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  if (fd_ < 0) return;
+  // Released outright: a forked child's copy of the descriptor must not keep holding it.
+  ::flock(fd_, LOCK_UN);
+  ::close(fd_);
 }
 
 bool Disk::valid_name(std::string_view name) {
@@ -103,7 +106,15 @@ std::string Disk::read(std::string_view name) const {
   if (!std::filesystem::is_directory(dir_, ec))
     throw DiskError(DiskError::Kind::not_ready, "disk not ready");
   const auto path = find(name);
-  if (!path) throw DiskError(DiskError::Kind::not_found, "file not found");
+  if (!path) {
+    // Something of that name that is no plain file (a folder, say) cannot be read either.
+    for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (same_name(it->path().filename().string(), name))
+        throw DiskError(DiskError::Kind::not_ready, "disk not ready");
+    }
+    throw DiskError(DiskError::Kind::not_found, "file not found");
+  }
   // A file that is there but cannot be read (no permission, a read error) is not a missing
   // file: the program must not go on as if there were none and overwrite it later.
   std::ifstream in(*path, std::ios::binary);
