@@ -166,6 +166,18 @@ constexpr std::array<Deep, 12> deep_table{{
     {"CHARTS", "Ein weiteres Chart"},
 }};
 
+// The keys that end a program's pause. A user who sees the screen stand still for a while
+// presses them, so a pause is left long before it could count as frozen.
+struct Wake {
+  std::string_view program;
+  std::uint8_t scan;
+};
+constexpr std::array<Wake, 2> wake_table{{
+    {"KNUSP", pc::scan::f10},
+    {"RAKETENFLUG", pc::scan::scroll_lock},
+}};
+constexpr pc::Ticks wake_after = pc::ticks_from_s(30);
+
 }  // namespace
 
 std::vector<std::string> deep_texts(const std::string& program) {
@@ -198,7 +210,11 @@ Driver::Driver(std::uint64_t seed, const std::string& program, pc::Ticks span, i
       span_(span),
       beat_fd_(beat_fd),
       deep_texts_(deep_texts(program)),
-      frozen_span_(frozen_span) {}
+      frozen_span_(frozen_span) {
+  const std::string name = host::normalize_name(program);
+  for (const Wake& w : wake_table)
+    if (w.program == name) wake_keys_.push_back({w.scan, 0});
+}
 
 void Driver::queue_text(std::string_view text, bool enter) {
   for (char c : text)
@@ -330,6 +346,13 @@ void Driver::tap(pc::Machine& m, keys::PcKey key, pc::Ticks hold) {
 // burst, a key held down, or nothing for a while.
 void Driver::plan(pc::Machine& m) {
   const pc::Ticks now = m.now();
+  if (!wake_keys_.empty() && now - last_change_ >= wake_after && now >= next_wake_) {
+    for (const keys::PcKey& key : wake_keys_) queue_.push_back(key);
+    queue_gap_ = between(60, 250);
+    next_action_ = now;
+    next_wake_ = now + wake_after;
+    return;
+  }
   if (rng_() % 100 < answer_percent && answer_question()) {
     queue_gap_ = between(60, 250);
     next_action_ = now;

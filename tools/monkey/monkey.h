@@ -122,6 +122,9 @@ class Driver : public pc::Driver {
   std::uint64_t changed_generation_ = 0;
   std::uint64_t last_tone_ = 0;
   std::uint64_t keys_at_change_ = 0;
+  // The keys that end this program's pause, pressed when the screen stood still a while.
+  std::vector<keys::PcKey> wake_keys_;
+  pc::Ticks next_wake_ = 0;
 };
 
 // Runs one program ring in this process until the span ends; returns the exit status.
