@@ -432,6 +432,14 @@ pc::Ticks Driver::next_due() const {
   return due;
 }
 
+void Driver::report_figures() const {
+  const Figures& f = figures_;
+  write_all(beat_fd_, "done " + std::to_string(f.keys) + " " + std::to_string(f.holds) + " " +
+                          std::to_string(f.restarts) + " " + std::to_string(f.starts) + " " +
+                          std::to_string(f.longest_busy) + " " + std::to_string(f.emulated) + " " +
+                          std::to_string(f.answers) + " " + std::to_string(f.deep) + "\n");
+}
+
 void Driver::beat(pc::Machine& m) {
   write_all(beat_fd_, "t " + std::to_string(m.now()) + "\n");
   next_beat_ = m.now() + beat_interval;
@@ -460,6 +468,7 @@ void Driver::check(pc::Machine& m, bool waiting) {
     std::cerr << "monkey: " << m.program() << ": frozen: neither the screen nor the speaker "
               << "changed for " << seconds(now - last_change_) << " s while "
               << figures_.keys - keys_at_change_ << " keys arrived\n";
+    report_figures();
     std::exit(status_frozen);
   }
   if (now == last_now_) {
@@ -566,11 +575,7 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
   machine.printer().connect(nullptr);
   if (screen)
     for (const auto& line : render::screen_lines(machine)) *screen << line << "\n";
-  const Figures& f = driver.figures();
-  write_all(beat_fd, "done " + std::to_string(f.keys) + " " + std::to_string(f.holds) + " " +
-                         std::to_string(f.restarts) + " " + std::to_string(f.starts) + " " +
-                         std::to_string(f.longest_busy) + " " + std::to_string(f.emulated) + " " +
-                         std::to_string(f.answers) + " " + std::to_string(f.deep) + "\n");
+  driver.report_figures();
   return status;
 }
 

@@ -79,6 +79,8 @@ class Driver : public pc::Driver {
 
   Figures& figures() { return figures_; }
   void beat(pc::Machine& m);
+  // Sends the figures to `beat_fd` (the last message of a run).
+  void report_figures() const;
 
  private:
   void check(pc::Machine& m, bool waiting);
