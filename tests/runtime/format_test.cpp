@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-
 #include <string>
 #include <vector>
 
@@ -127,8 +126,8 @@ TEST(ParseNumber, AcceptsExactlyOneNumberBetweenBlanks) {
   EXPECT_EQ(static_cast<float>(*runtime::parse_number("1e-50")), 0.0f);
   for (const char* bad : {"", " ", "abc", "1 2", "12a", "-", ".", "1e", "1,2", "--1",
                           // beyond the single range: 3.5E+38, 40 digits, and far beyond
-                          "3.5e38", "-3.5E+38", "1000000000000000000000000000000000000000",
-                          "1e39", "1d308", "1e99999"})
+                          "3.5e38", "-3.5E+38", "1000000000000000000000000000000000000000", "1e39",
+                          "1d308", "1e99999"})
     EXPECT_FALSE(runtime::parse_number(bad).has_value()) << '"' << bad << '"';
 }
 

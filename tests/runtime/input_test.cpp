@@ -95,7 +95,9 @@ TEST_F(Input, AnOverflowIsToldOnceOnALineOfItsOwnAtTheNextStatement) {
   rt.print("=", 1);
   rt.print("weiter");
   EXPECT_EQ(row_text(1), "Summe");
-  EXPECT_EQ(row_text(2), "\x9A" "berlauf");  // code page 437
+  EXPECT_EQ(row_text(2),
+            "\x9A"
+            "berlauf");  // code page 437
   EXPECT_EQ(row_text(3), "= 1");
   EXPECT_EQ(row_text(4), "weiter");
   EXPECT_EQ(rt.single(1.5), 1.5f);  // within the range nothing is told
