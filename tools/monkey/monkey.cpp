@@ -178,6 +178,13 @@ constexpr std::array<Wake, 2> wake_table{{
 }};
 constexpr pc::Ticks wake_after = pc::ticks_from_s(30);
 
+// The key a player presses most in a program whose goal lies one way: `rakete` flies to
+// the right edge of the screen.
+constexpr std::array<Wake, 1> goal_table{{
+    {"RAKETE", pc::scan::right},
+}};
+constexpr std::uint64_t goal_percent = 70;
+
 }  // namespace
 
 std::vector<std::string> deep_texts(const std::string& program) {
@@ -214,6 +221,8 @@ Driver::Driver(std::uint64_t seed, const std::string& program, pc::Ticks span, i
   const std::string name = host::normalize_name(program);
   for (const Wake& w : wake_table)
     if (w.program == name) wake_keys_.push_back({w.scan, 0});
+  for (const Wake& g : goal_table)
+    if (g.program == name) goal_keys_.push_back({g.scan, 0});
 }
 
 void Driver::queue_text(std::string_view text, bool enter) {
@@ -351,6 +360,11 @@ void Driver::plan(pc::Machine& m) {
     queue_gap_ = between(60, 250);
     next_action_ = now;
     next_wake_ = now + wake_after;
+    return;
+  }
+  if (!goal_keys_.empty() && rng_() % 100 < goal_percent) {
+    tap(m, goal_keys_[rng_() % goal_keys_.size()], between(20, 60));
+    next_action_ = now + between(30, 150);
     return;
   }
   if (rng_() % 100 < answer_percent && answer_question()) {

@@ -127,6 +127,8 @@ class Driver : public pc::Driver {
   // The keys that end this program's pause, pressed when the screen stood still a while.
   std::vector<keys::PcKey> wake_keys_;
   pc::Ticks next_wake_ = 0;
+  // The keys that lead to this program's goal, pressed more often than others.
+  std::vector<keys::PcKey> goal_keys_;
 };
 
 // Runs one program ring in this process until the span ends; returns the exit status.
