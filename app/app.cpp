@@ -81,10 +81,15 @@ std::filesystem::path prepare_data_directory() {
 }
 
 std::string read_file(const std::string& path, const char* what) {
+  // A directory opens like a file and reads as nothing: it is refused, not taken as empty.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw UsageError(std::string("the ") + what + " " + path + " is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UsageError(std::string("cannot read the ") + what + " " + path);
   std::ostringstream s;
   s << in.rdbuf();
+  if (in.bad()) throw UsageError(std::string("cannot read the ") + what + " " + path);
   return s.str();
 }
 
@@ -103,7 +108,8 @@ Settings gather_settings(const Options& o) {
   if (path) {
     std::vector<std::string> warnings;
     try {
-      file = load_settings(*path, warnings);
+      // Only the usual file is created on first use; a file named by --config must exist.
+      file = load_settings(*path, warnings, o.config ? WhenMissing::refuse : WhenMissing::create);
     } catch (const std::runtime_error& e) {
       // An explicit file must be readable; the usual one only spoils its own settings.
       if (o.config) throw UsageError(e.what());

@@ -266,9 +266,12 @@ std::optional<std::filesystem::path> default_settings_path() {
   return base / "farnglocke" / "farnglocke.ini";
 }
 
-Settings load_settings(const std::filesystem::path& path, std::vector<std::string>& warnings) {
+Settings load_settings(const std::filesystem::path& path, std::vector<std::string>& warnings,
+                       WhenMissing when_missing) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
+    if (when_missing == WhenMissing::refuse)
+      throw std::runtime_error("there is no settings file " + path.string());
     // First use: the defaults, written out as comments to be edited. Written to a new file
     // and renamed, so a second start at the same moment never reads half a file.
     std::filesystem::create_directories(path.parent_path(), ec);

@@ -65,9 +65,14 @@ std::string settings_text(const Settings& settings, bool commented);
 // nothing when neither variable is set.
 std::optional<std::filesystem::path> default_settings_path();
 
+// Whether a missing settings file is written with the defaults (the usual file on first
+// use) or is an error (a file the user named).
+enum class WhenMissing { create, refuse };
+
 // Reads the settings file; a missing one is first written with commented defaults (when
-// that fails the defaults are used all the same). Throws std::runtime_error when the file
-// is there but cannot be read.
-Settings load_settings(const std::filesystem::path& path, std::vector<std::string>& warnings);
+// that fails the defaults are used all the same), or refused. Throws std::runtime_error
+// when the file is refused, or is there but cannot be read.
+Settings load_settings(const std::filesystem::path& path, std::vector<std::string>& warnings,
+                       WhenMissing when_missing = WhenMissing::create);
 
 }  // namespace app

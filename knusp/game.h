@@ -55,8 +55,8 @@ class Game : public Stage {
   void title_screen();
   void table_screen();
   void read_scores();
-  void write_scores();
-  void drive_not_ready();
+  void save_entry(const Entry& entry);
+  bool drive_not_ready();
   int players_question();
   bool speed_question();
   void level_tune_part(int part);

@@ -1,6 +1,6 @@
 #include "knusp/highscores.h"
 
-#include <cctype>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,27 +12,20 @@ namespace knusp {
 namespace {
 
 // Scores above this are not from a game; such a field is not sound.
-constexpr long largest_number = 999'999'999;
+constexpr double largest_number = 999'999'999;
 constexpr char comma_stand_in = ';';
 
 bool blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// A whole number with blanks around it, or nothing.
-std::optional<long> whole_number(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && blank(field[i])) ++i;
-  std::size_t end = field.size();
-  while (end > i && blank(field[end - 1])) --end;
-  if (i == end) return std::nullopt;
-  long value = 0;
-  for (std::size_t j = i; j < end; ++j) {
-    if (!std::isdigit(static_cast<unsigned char>(field[j]))) return std::nullopt;
-    value = value * 10 + (field[j] - '0');
-    if (value > largest_number) return std::nullopt;
-  }
-  return value;
+// A number as the runtime reads it from a file field (a sign, digits, point and exponent;
+// anything else ends it), if it is a whole number a game can have given.
+std::optional<long> count_field(std::string_view field) {
+  const std::optional<double> value = runtime::leading_number(field);
+  if (!value || *value < 0 || *value > largest_number || std::floor(*value) != *value)
+    return std::nullopt;
+  return static_cast<long>(*value);
 }
 
 std::optional<Entry> parse_line(std::string_view line) {
@@ -47,11 +40,11 @@ std::optional<Entry> parse_line(std::string_view line) {
   if (fields.size() != 4) return std::nullopt;
   std::string_view name = fields[0];
   while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-  const auto score = whole_number(fields[1]);
-  const auto ghosts = whole_number(fields[2]);
-  const auto level = whole_number(fields[3]);
+  const auto score = count_field(fields[1]);
+  const auto ghosts = count_field(fields[2]);
+  const auto level = count_field(fields[3]);
   if (!score || !ghosts || !level) return std::nullopt;
-  return Entry{std::string(name.substr(0, name_length)), *score, *ghosts, *level};
+  return Entry{std::string(name), *score, *ghosts, *level};
 }
 
 }  // namespace
@@ -62,14 +55,20 @@ Table nobody_table() {
   return table;
 }
 
-Table read_table(runtime::InputFile& file) {
-  Table table = nobody_table();
+Table empty_table() {
+  return Table{};
+}
+
+ReadTable read_table(runtime::InputFile& file) {
+  ReadTable read;
   for (int i = 0; i < table_entries && !file.eof(); ++i) {
-    const auto entry = parse_line(file.read_line());
-    if (!entry) break;
-    table[static_cast<std::size_t>(i)] = *entry;
+    if (const auto entry = parse_line(file.read_line())) {
+      read.table[static_cast<std::size_t>(i)] = *entry;
+    } else {
+      read.unsound = true;
+    }
   }
-  return table;
+  return read;
 }
 
 std::string table_line(const Entry& e) {

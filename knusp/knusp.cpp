@@ -217,8 +217,7 @@ void Game::high_score_test(const PlayerSet& set, int number) {
             "einer der 10 Besten !!!!!!");
   rt_.print();
   const std::string typed = rt_.input_line("Ihr Name bitte...");
-  insert_entry(table_, Entry{stored_name(typed), set.score, ghosts_in_game, set.level});
-  write_scores();
+  save_entry(Entry{stored_name(typed), set.score, ghosts_in_game, set.level});
   if (number == 1) table_screen();
 }
 
@@ -226,7 +225,7 @@ void Game::read_scores() {
   for (;;) {
     try {
       runtime::InputFile file = rt_.open_input(score_file_name);
-      table_ = read_table(file);
+      table_ = read_table(file).table;
       file.close();
       table_screen();
       return;
@@ -237,34 +236,59 @@ void Game::read_scores() {
         return;
       }
       if (e.code() != runtime::ErrorCode::disk_not_ready) throw;
-      drive_not_ready();
+      if (!drive_not_ready()) {
+        // Given up: the game goes on with an empty table; the file stays as it is, and a
+        // save merges with whatever it holds then.
+        table_ = empty_table();
+        return;
+      }
     }
   }
 }
 
-// The file is written whole or not at all: it replaces the old one when it is closed.
-void Game::write_scores() {
+// Under the directory's lock: the file is read again (another knusp may have saved since
+// the start), the entry goes in, and the file is written whole, replacing the old one.
+// A file with unsound lines is kept as KNUSPER.BAK first, as nothing of it is lost.
+void Game::save_entry(const Entry& entry) {
   for (;;) {
+    Table merged = table_;
     try {
+      const pc::Disk::Lock lock = rt_.lock_directory();
+      try {
+        runtime::InputFile file = rt_.open_input(score_file_name);
+        const ReadTable on_disk = read_table(file);
+        file.close();
+        if (on_disk.unsound) rt_.copy_file(score_file_name, backup_file_name);
+        merged = on_disk.table;
+      } catch (const runtime::Error& e) {
+        if (e.code() != runtime::ErrorCode::file_not_found) throw;
+      }
+      insert_entry(merged, entry);
       runtime::OutputFile file = rt_.open_output(score_file_name);
-      write_table(file, table_);
+      write_table(file, merged);
       file.close();
+      table_ = std::move(merged);
       return;
     } catch (const runtime::Error& e) {
       // A full disk asks for the disk too: the user can make room and the score is kept.
       if (e.code() != runtime::ErrorCode::disk_not_ready &&
           e.code() != runtime::ErrorCode::disk_full)
         throw;
-      drive_not_ready();
+      if (!drive_not_ready()) {
+        // Given up: the old file stays; the entry is shown but not kept.
+        insert_entry(table_, entry);
+        return;
+      }
     }
   }
 }
 
-// Asks for the disk at width 80, then brings back the game's own width and colours.
-void Game::drive_not_ready() {
+// Asks for the disk at width 80, then brings back the game's own width and colours. Enter
+// tries again (true); Esc gives up (false), for a disk that will not become ready.
+bool Game::drive_not_ready() {
   rt_.width(80);
   rt_.locate(drive_prompt_row, 1);
-  rt_.input_line(drive_prompt);
+  const bool again = rt_.input_line_or_escape(drive_prompt).has_value();
   if (geo_.width != 80) {
     rt_.width(geo_.width);
   } else {
@@ -272,6 +296,7 @@ void Game::drive_not_ready() {
   }
   rt_.color(7, 0);
   rt_.locate(1, 1);
+  return again;
 }
 
 }  // namespace knusp

@@ -32,11 +32,27 @@ class Disk {
   bool exists(std::string_view name) const { return find(name).has_value(); }
   // Whole contents; throws DiskError.
   std::string read(std::string_view name) const;
-  // Replaces or creates the file atomically (a new file renamed over the old one).
+  // Replaces or creates the file atomically (a new file renamed over the old one). The
+  // temporary files of writers killed midway ("NAME.tmp-PID" of a dead process) go first.
   void write(std::string_view name, std::string_view contents) const;
+
+  // Held while a file is read, changed and written back, so that two processes sharing the
+  // directory take turns (an advisory lock on the directory itself).
+  class Lock {
+   public:
+    explicit Lock(const std::filesystem::path& directory);
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    ~Lock();
+
+   private:
+    int fd_ = -1;
+  };
+  Lock lock() const { return Lock(dir_); }
 
  private:
   std::filesystem::path target(std::string_view name) const;
+  void remove_stale_temporaries() const;
   std::filesystem::path dir_;
 };
 

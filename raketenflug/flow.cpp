@@ -265,8 +265,12 @@ void Shooter::runAutopilot() {
       // 3. The next enemy of the walk.
       if (s.pilotRetarget) {
         int slot = s.pilotTarget;
-        while (slot >= 0 && slot < enemy_count && !(enemy(slot).flags & flag::active))
+        while (slot >= 0 && slot < enemy_count && !(enemy(slot).flags & flag::active)) {
+          // A walk begun before the entry chose its direction (a pause ran the start delay
+          // out) has no step: it leaves the slots at once instead of standing still forever.
+          if (s.pilotStep == 0) slot = -1;
           slot += s.pilotStep;
+        }
         if (slot < 0 || slot >= enemy_count) slot = s.pilotFallback;
         s.pilotTarget = static_cast<std::uint8_t>(slot);
         aim = enemy(slot).x;

@@ -164,4 +164,19 @@ OutputFile Runtime::open_output(std::string_view name) {
   return OutputFile(&m_.disk(), std::string(name));
 }
 
+void Runtime::copy_file(std::string_view from, std::string_view to) {
+  statement();
+  m_.charge(pc::dos_call_cost);
+  try {
+    m_.disk().write(to, m_.disk().read(from));
+  } catch (const pc::DiskError& e) {
+    throw disk_error(e, "copy");
+  }
+}
+
+pc::Disk::Lock Runtime::lock_directory() {
+  statement();
+  return m_.disk().lock();
+}
+
 }  // namespace runtime

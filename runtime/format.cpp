@@ -69,6 +69,7 @@ struct Scan {
   double value = 0.0;
   std::size_t end = 0;
   bool digits = false;
+  bool fits = true;  // false when the number is beyond the single-precision range
 };
 
 bool is_blank(char c) {
@@ -105,7 +106,9 @@ Scan scan_number(std::string_view text, std::size_t i) {
       i = j;
     }
   }
-  s.value = clamp_to_single(std::strtod(clean.c_str(), nullptr));
+  const double exact = std::strtod(clean.c_str(), nullptr);
+  s.fits = std::isfinite(static_cast<float>(exact));
+  s.value = clamp_to_single(exact);
   s.end = i;
   return s;
 }
@@ -203,9 +206,15 @@ double val(std::string_view text) {
   return scan_number(text, skip_blanks(text, 0)).value;
 }
 
+std::optional<double> leading_number(std::string_view text) {
+  const Scan s = scan_number(text, skip_blanks(text, 0));
+  if (!s.digits) return std::nullopt;
+  return s.value;
+}
+
 std::optional<double> parse_number(std::string_view text) {
   const Scan s = scan_number(text, skip_blanks(text, 0));
-  if (!s.digits || skip_blanks(text, s.end) != text.size()) return std::nullopt;
+  if (!s.digits || !s.fits || skip_blanks(text, s.end) != text.size()) return std::nullopt;
   return s.value;
 }
 

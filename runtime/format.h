@@ -19,7 +19,10 @@ std::string format_using(std::string_view format, double value);
 // Leading blanks skipped, optional sign, digits, point, exponent; anything else ends the
 // number; no digits give 0.
 double val(std::string_view text);
-// As val, but nullopt when the text (blanks aside) is not exactly one number.
+// The number the text starts with, as val reads it, or nullopt when it has no digits.
+std::optional<double> leading_number(std::string_view text);
+// As val, but nullopt when the text (blanks aside) is not exactly one number, or is one
+// beyond the single-precision range (about 3.4E+38).
 std::optional<double> parse_number(std::string_view text);
 
 }  // namespace runtime

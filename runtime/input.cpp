@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include "runtime/answers.h"
@@ -27,7 +28,8 @@ void Runtime::erase_echo(long row, int column) {
 // printable keys append, Backspace deletes the last character, Esc clears the line, Enter
 // ends it and the line. Keys without a character (cursor, function keys) are not typed;
 // a trapped one waits for its trap.
-std::string Runtime::read_line(bool echo_question, std::string_view prompt) {
+std::optional<std::string> Runtime::read_line(bool echo_question, std::string_view prompt,
+                                              bool escape_gives_up) {
   if (!prompt.empty()) emit(prompt);
   if (echo_question) emit(std::string_view("? "));
   // The cursor shows where the answer goes, and is put back as it was afterwards.
@@ -51,6 +53,12 @@ std::string Runtime::read_line(bool echo_question, std::string_view prompt) {
       continue;
     }
     if (key->ascii == enter_code) break;
+    if (key->ascii == escape_code && escape_gives_up) {
+      if (hidden)
+        m_.video_bios().set_cursor_shape(v.cursor_start_line() | 0x20, v.cursor_end_line());
+      newline();
+      return std::nullopt;
+    }
     if (key->ascii == backspace_code || key->ascii == escape_code) {
       const std::size_t keep =
           key->ascii == escape_code ? 0 : (answer.empty() ? 0 : answer.size() - 1);
@@ -74,12 +82,17 @@ std::string Runtime::read_line(bool echo_question, std::string_view prompt) {
 
 std::string Runtime::input_line(std::string_view prompt) {
   statement();
-  return read_line(false, prompt);
+  return *read_line(false, prompt);
+}
+
+std::optional<std::string> Runtime::input_line_or_escape(std::string_view prompt) {
+  statement();
+  return read_line(false, prompt, true);
 }
 
 std::string Runtime::input_text(std::string_view prompt, bool question) {
   statement();
-  return parse_text_answer(read_line(question, prompt));
+  return parse_text_answer(*read_line(question, prompt));
 }
 
 float Runtime::input_number(std::string_view prompt, bool question) {
@@ -90,7 +103,7 @@ std::vector<float> Runtime::input_numbers(std::string_view prompt, int count, bo
   statement();
   if (count < 1) throw Error(ErrorCode::value_out_of_range, "input");
   for (;;) {
-    if (const auto values = parse_numeric_answer(read_line(question, prompt), count)) {
+    if (const auto values = parse_numeric_answer(*read_line(question, prompt), count)) {
       std::vector<float> out;
       out.reserve(values->size());
       for (double d : *values) out.push_back(static_cast<float>(d));

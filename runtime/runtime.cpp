@@ -67,6 +67,7 @@ void Runtime::restart() {
 
 void Runtime::statement() {
   m_.charge(statement_cost);
+  if (single_.take_overflow()) tell_overflow();
   collect_trapped_keys();
   run_traps();
 }

@@ -21,6 +21,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/graphics_state.h"
+#include "runtime/single.h"
 #include "runtime/sound_state.h"
 
 namespace runtime {
@@ -152,6 +153,8 @@ class Runtime {
 
   // --- Input (with echo; "? " after the prompt unless question is false) ---------------
   std::string input_line(std::string_view prompt = "");  // the whole line, commas included
+  // As input_line, but Esc gives the line up (nullopt) instead of clearing it.
+  std::optional<std::string> input_line_or_escape(std::string_view prompt);
   std::string input_text(std::string_view prompt, bool question = true);
   float input_number(std::string_view prompt, bool question = true);
   std::vector<float> input_numbers(std::string_view prompt, int count, bool question = true);
@@ -183,6 +186,11 @@ class Runtime {
   // --- Files -------------------------------------------------------------------------
   InputFile open_input(std::string_view name);
   OutputFile open_output(std::string_view name);
+  // Copies a file whole (the copy is written as a file is rewritten).
+  void copy_file(std::string_view from, std::string_view to);
+  // Held while a file is read, changed and written back: another process of this
+  // collection in the same directory waits until it is released.
+  pc::Disk::Lock lock_directory();
 
   // --- Random numbers, clock, memory, delays -----------------------------------------
   void randomize(double seed);
@@ -197,7 +205,14 @@ class Runtime {
   // A counted busy-wait loop of `count` passes, each lasting `pass`.
   void busy_wait(long count, pc::Ticks pass);
 
-  // The statement prologue: costs time and runs due key traps. Services call it first.
+  // --- Arithmetic: results kept in single precision -------------------------------------
+  // A result beyond the range is the largest number of its sign; the next statement says
+  // "Überlauf" on the screen, once for all overflows since the last one, and goes on.
+  float single(double value) { return single_(value); }
+  Single& arithmetic() { return single_; }  // for arithmetic done away from the runtime
+
+  // The statement prologue: costs time, tells of an overflow and runs due key traps.
+  // Services call it first.
   void statement();
 
  private:
@@ -228,7 +243,9 @@ class Runtime {
   std::uint8_t attribute() const;
   void scroll_text();
   void draw_key_line();
-  std::string read_line(bool echo_question, std::string_view prompt);
+  // nullopt when `escape_gives_up` and Esc was pressed.
+  std::optional<std::string> read_line(bool echo_question, std::string_view prompt,
+                                       bool escape_gives_up = false);
   int text_page() const;                     // the page printing goes to
   void emit_item(std::string_view pc_text);  // one item, code page 437, kept on one line
   void emit_code(std::uint8_t ch);           // a character or a control code (bell, tab, CR, LF)
@@ -238,6 +255,7 @@ class Runtime {
   void set_text_mode(int mode);
   void lemit_item(std::string_view pc_text);
   void erase_echo(long row, int column);  // input: blanks an echoed character
+  void tell_overflow();                   // the line "Überlauf" where printing stands
 
   // Key traps (keys.cpp).
   void collect_trapped_keys();
@@ -277,6 +295,8 @@ class Runtime {
 
   // Random numbers.
   std::uint32_t rnd_state_;
+
+  Single single_;
 
   // Sound and graphics keep their state in their own structs.
   SoundState sound_;

@@ -171,6 +171,13 @@ void Runtime::newline() {
   advance_line();
 }
 
+void Runtime::tell_overflow() {
+  // On a line of its own: a line begun by the program is ended first.
+  if (!pending_wrap_ && m_.video().cursor(text_page()).column != 0) newline();
+  emit(std::string_view("Überlauf"));
+  newline();
+}
+
 // --- The printer: a byte stream with CR LF line ends; the printer breaks long lines --------
 
 void Runtime::lemit_item(std::string_view pc_text) {

@@ -31,7 +31,7 @@ class Report {
     } while (first_is_n(rt_.input_line("EINGABEN RICHTIG ? (J/N) ")));
     while (first_is_n(rt_.input_line("DRUCKER BEREIT ? (J/N) "))) {
     }
-    print_report(compute(in_));
+    print_report(compute(in_, rt_.arithmetic()));
     rt_.lprint_(form_feed);
     rt_.run("SPIELE");
   }
@@ -65,15 +65,16 @@ class Report {
         ask_until("LITERPREIS IN PF.             ", [](float v) { return v < lowest_fuel_price; });
     in_.years_of_use =
         ask_until("NUTZDAUER IN JAHREN           ", [](float v) { return v == 0.0f; });
-    in_.residual_value =
-        present_value(rt_.input_number("RESTWERT DM                   "), in_.years_of_use);
+    in_.residual_value = present_value(rt_.input_number("RESTWERT DM                   "),
+                                       in_.years_of_use, rt_.arithmetic());
     in_.interest_rate = rt_.input_number("DERZEITIGER ZINSSATZ IN %     ");
     in_.vehicle_tax = rt_.input_number("KFZ-STEUER IM JAHR            ");
     in_.liability = rt_.input_number("HAFTPFLICHTVERSICHERUNG JAHR  ");
     in_.comprehensive = rt_.input_number("KASKOVERSICHERUNG IM JAHR     ");
     in_.garage = rt_.input_number("GARAGE / UNTERSTELLUNG JAEHRL.");
     in_.distance = distance_in_km(
-        ask_until("KM PRO JAHR IN 1000           ", [](float v) { return v == 0.0f; }));
+        ask_until("KM PRO JAHR IN 1000           ", [](float v) { return v == 0.0f; }),
+        rt_.arithmetic());
     in_.upkeep = rt_.input_number("REPARATUR,WARTUNG,PFLEGE DM/J.");
   }
 
@@ -85,7 +86,8 @@ class Report {
     rt_.lprint(padded(label), runtime::using_(dm_format, value));
   }
   void per_km_line(std::string_view label, float pfennig) {
-    rt_.lprint(padded(label), runtime::using_(per_km_format, per_km_in_dm(pfennig)));
+    rt_.lprint(padded(label),
+               runtime::using_(per_km_format, per_km_in_dm(pfennig, rt_.arithmetic())));
   }
   static std::string padded(std::string_view label) {
     std::string text(label);

@@ -1,6 +1,8 @@
 #pragma once
 // The cost arithmetic of the report, in single precision: what the user enters and what is
-// derived from it.
+// derived from it. A result beyond the single range is an overflow kept by `fit`.
+
+#include "runtime/single.h"
 
 namespace autokosten {
 
@@ -41,15 +43,15 @@ struct Costs {
 };
 
 // The residual value after `years` of use, discounted to today at 3.5 % a year.
-float present_value(float residual_value, float years);
+float present_value(float residual_value, float years, runtime::Single& fit);
 
 // An answer below 600 is thousands of km, 600 and more is km.
-float distance_in_km(float answer);
+float distance_in_km(float answer, runtime::Single& fit);
 
 // Needs years of use, tyre life and distance other than 0.
-Costs compute(const Inputs& in);
+Costs compute(const Inputs& in, runtime::Single& fit);
 
 // Pf a km to DM a km, rounded to a tenth of a Pfennig.
-float per_km_in_dm(float pfennig);
+float per_km_in_dm(float pfennig, runtime::Single& fit);
 
 }  // namespace autokosten

@@ -46,6 +46,7 @@ bool divisible_by_4(float year) {
 
 bool is_calendar_date(const Date& date) {
   if (!is_whole(date.day) || !is_whole(date.month) || !is_whole(date.year)) return false;
+  if (std::fabs(date.year) >= years_told_apart) return false;
   if (date.month < 1.0f || date.month > 12.0f || date.day < 1.0f) return false;
   float length = month_length[month_index(date.month)];
   const auto year = static_cast<long>(date.year);
@@ -70,9 +71,10 @@ float day_number(const Date& date) {
 
 int weekday_index(float day_number) {
   const float w = day_number - std::floor(day_number / 7.0f) * 7.0f;
+  if (w >= 0.0f && w < 7.0f) return static_cast<int>(w);
   // Rounding of very large day numbers must not step outside the table.
-  const int index = static_cast<int>(w) % 7;
-  return index < 0 ? index + 7 : index;
+  const double exact = std::isfinite(day_number) ? std::fmod(double{day_number}, 7.0) : 0.0;
+  return static_cast<int>(exact < 0 ? exact + 7.0 : exact) % 7;
 }
 
 int cycle_column(float days, float period) {

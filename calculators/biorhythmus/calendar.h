@@ -49,7 +49,11 @@ std::string_view short_month(float month);
 // Whether the year is divisible by 4: the chart's test for a 29 February.
 bool divisible_by_4(float year);
 
-// A real date of the calendar: whole numbers, month 1-12, day within the month.
+// From 2^24 on, single precision can no longer tell one year from the next.
+inline constexpr float years_told_apart = 16777216.0f;
+
+// A real date of the calendar: whole numbers, month 1-12, day within the month, a year
+// below 2^24 in size.
 bool is_calendar_date(const Date& date);
 
 // Whole days since 1800 by the chart's own reckoning.

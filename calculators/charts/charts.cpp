@@ -127,8 +127,10 @@ void Charts::redo() {
 // The number of segments is a whole number from 1 to 100; anything else is asked again.
 int Charts::ask_segment_count() {
   for (;;) {
-    const int n = cint(rt_.input_number(count_prompt));
-    if (n >= 1 && n <= max_segments) return n;
+    // Rounded as cint rounds, but checked before it becomes an int, so that a huge answer
+    // is not wrapped into the range.
+    const double n = std::round(static_cast<double>(rt_.input_number(count_prompt)));
+    if (n >= 1 && n <= max_segments) return static_cast<int>(n);
     redo();
   }
 }

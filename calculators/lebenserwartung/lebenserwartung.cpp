@@ -103,9 +103,9 @@ class Questionnaire {
   // One adjustment line: the estimate before, the change text, the estimate after; then
   // the empty line that follows every adjustment.
   template <class... Pieces>
-  void adjust(float change, const Pieces&... pieces) {
+  void adjust(double change, const Pieces&... pieces) {
     const float before = life_estimate_;
-    life_estimate_ += change;
+    life_estimate_ = rt_.single(before + static_cast<double>(rt_.single(change)));
     rt_.print(runtime::tab(sum_column), before, pieces..., life_estimate_);
     rt_.print();
   }
@@ -180,7 +180,7 @@ class Questionnaire {
     rt_.print("Anzahl der Diabetiker, Epileptiker, Krebs-, Bronchitis-,");
     rt_.print("Astmha- oder Rheumakranker Ihrer Eltern und Grosseltern:");
     const float ill = rt_.input_number("");
-    adjust(-3.0f * ill, " - 3x", ill, "=");
+    adjust(-3.0 * ill, " - 3x", ill, "=");
   }
 
   // --- Part II: eating and drinking ------------------------------------------------------

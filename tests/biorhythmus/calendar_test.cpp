@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -50,15 +51,27 @@ TEST(BiorhythmusCalendar, OnlyCalendarDatesAreTaken) {
     Date date;
     bool valid;
   } cases[] = {
-      {{1, 1, 1985}, true},     {{31, 12, 1985}, true}, {{29, 2, 1984}, true},
-      {{29, 2, 2000}, true},    {{29, 2, 1985}, false}, {{29, 2, 1900}, false},
-      {{31, 4, 1960}, false},   {{0, 3, 1960}, false},  {{1, 13, 1960}, false},
-      {{1, 0, 1960}, false},    {{32, 1, 1960}, false}, {{1.5f, 1, 1960}, false},
-      {{1, 2.5f, 1960}, false}, {{-1, 1, 1960}, false}, {{1, 1, 1960.5f}, false},
+      {{1, 1, 1985}, true},     {{31, 12, 1985}, true},    {{29, 2, 1984}, true},
+      {{29, 2, 2000}, true},    {{29, 2, 1985}, false},    {{29, 2, 1900}, false},
+      {{31, 4, 1960}, false},   {{0, 3, 1960}, false},     {{1, 13, 1960}, false},
+      {{1, 0, 1960}, false},    {{32, 1, 1960}, false},    {{1.5f, 1, 1960}, false},
+      {{1, 2.5f, 1960}, false}, {{-1, 1, 1960}, false},    {{1, 1, 1960.5f}, false},
+      {{1, 1, 16777215}, true}, {{1, 1, 16777216}, false}, {{1, 1, -3.4e38f}, false},
+      {{1, 1, 3.4e38f}, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(biorhythmus::is_calendar_date(c.date), c.valid)
         << c.date.day << "." << c.date.month << "." << c.date.year;
+}
+
+TEST(BiorhythmusCalendar, AnyDayNumberGivesAWeekdayOfTheTable) {
+  for (float n :
+       {3.4e38f, -3.4e38f, 1e20f, -1e20f, 16777217.0f * 365.0f,
+        std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    const int w = biorhythmus::weekday_index(n);
+    EXPECT_GE(w, 0) << n;
+    EXPECT_LE(w, 6) << n;
+  }
 }
 
 TEST(BiorhythmusCalendar, YearsBelowHundredAreOfThe1900s) {

@@ -268,11 +268,12 @@ constexpr std::string_view game_script =
 class DiskUser : public pc::Driver {
  public:
   DiskUser(script::Runner& runner, fs::path file, std::string old_text,
-           std::function<void()> make_room)
+           std::function<void()> make_room, std::string_view trigger = prompt)
       : inner_(runner),
         file_(std::move(file)),
         old_text_(std::move(old_text)),
-        make_room_(std::move(make_room)) {}
+        make_room_(std::move(make_room)),
+        trigger_(trigger) {}
   void on_time(pc::Machine& m) override {
     look(m);
     inner_.on_time(m);
@@ -289,7 +290,7 @@ class DiskUser : public pc::Driver {
     if (prompted || m.video().generation() == generation_) return;
     generation_ = m.video().generation();
     for (const auto& line : render::screen_lines(m)) {
-      if (line.find(prompt) == std::string::npos) continue;
+      if (line.find(trigger_) == std::string::npos) continue;
       prompted = true;
       old_file_whole_at_prompt = read_file(file_) == old_text_;
       make_room_();
@@ -300,21 +301,25 @@ class DiskUser : public pc::Driver {
   fs::path file_;
   std::string old_text_;
   std::function<void()> make_room_;
+  std::string_view trigger_;
   std::uint64_t generation_ = ~std::uint64_t{0};
 };
 
 // Plays the game in a child with the disk blocked by `block`; the child's exit status says
 // what happened: 0 when the prompt came, the old file was whole then, and the new file holds
 // the new name.
+// With `give_up` the user presses Esc at the prompt: the game goes on, the old file stays.
 int knusp_game_with_blocked_disk(const fs::path& dir, const std::function<bool()>& block,
-                                 const std::function<void()>& make_room) {
+                                 const std::function<void()>& make_room, bool give_up = false) {
   const pc::Disk disk(dir);
   write_table(disk, table_with("Alte Liste", 0));
   const std::string old_text = read_file(dir / file_name);
+  std::string script_text(game_script);
+  if (give_up) script_text.replace(script_text.find("type \\r\nuntil weiteres"), 7, "type \\e");
   return in_child([&] {
     if (!block()) return skip_status;
     std::ostringstream readings;
-    script::Runner runner(script::parse(game_script), readings);
+    script::Runner runner(script::parse(script_text), readings);
     pc::MachineConfig config;
     config.directory = dir;
     config.start_seconds_of_day = 12 * 3600;
@@ -336,6 +341,7 @@ int knusp_game_with_blocked_disk(const fs::path& dir, const std::function<bool()
     }
     if (!user.prompted) return 12;
     if (!user.old_file_whole_at_prompt) return 13;
+    if (give_up) return disk.read(file_name) == old_text ? 0 : 15;
     if (disk.read(file_name).find("Meier") == std::string::npos) return 14;
     return 0;
   });
@@ -353,7 +359,12 @@ TEST(CrashSafe, KnuspAsksForTheDiskWhenItIsFullAndThenSavesTheScore) {
             0);
 }
 
-TEST(CrashSafe, KnuspAsksForTheDiskWhenTheDirectoryIsReadOnly) {
+class KnuspReadOnly : public ::testing::TestWithParam<bool> {};
+
+// Enter tries again once the directory is writable; Esc gives the save up for a directory
+// that stays read-only, and the game goes on.
+TEST_P(KnuspReadOnly, KnuspAsksForTheDiskWhenTheDirectoryIsReadOnly) {
+  const bool give_up = GetParam();
   TempDir dir;
   const fs::path path = dir.path();
   const bool root = ::geteuid() == 0;
@@ -367,16 +378,78 @@ TEST(CrashSafe, KnuspAsksForTheDiskWhenTheDirectoryIsReadOnly) {
         return private_mounts() && bind_read_only(path);
       },
       [&] {
+        if (give_up) return;
         if (!root) {
           fs::permissions(path, fs::perms::owner_all);
         } else {
           make_writable(path);
         }
-      });
+      },
+      give_up);
   if (status == skip_status)
     GTEST_SKIP() << "running as root without a private mount namespace: nothing makes the "
                     "directory read-only";
   EXPECT_EQ(status, 0);
+}
+INSTANTIATE_TEST_SUITE_P(EnterOrEsc, KnuspReadOnly, ::testing::Bool());
+
+// --- knusp saving over a file that changed or was damaged -----------------------------------
+
+// A one-player game to its end with `user` watching; the readings of the script.
+constexpr std::string_view save_script =
+    "until Taste druecken\nkey Space\nuntil Wieviel\ntype 1\ntype s\nkey Left\n"
+    "until Ihr Name within 600s\ntype Meier\\r\nuntil weiteres within 60s\n";
+
+int play_to_the_end(const fs::path& dir, std::string_view trigger,
+                    const std::function<void()>& at_trigger) {
+  std::ostringstream readings;
+  script::Runner runner(script::parse(save_script), readings);
+  pc::MachineConfig config;
+  config.directory = dir;
+  config.start_seconds_of_day = 12 * 3600;
+  pc::Machine machine(config);
+  DiskUser user(runner, dir / file_name, "", at_trigger, trigger);
+  machine.set_driver(&user);
+  try {
+    knusp::run(machine);
+  } catch (const pc::Halt& halt) {
+    return user.prompted ? halt.status : 20;
+  }
+  return 21;
+}
+
+// Another knusp saved while this one was playing: its entry is kept beside the new one.
+TEST(CrashSafe, KnuspMergesItsEntryIntoWhatAnotherCopySavedMeanwhile) {
+  TempDir dir;
+  const pc::Disk disk(dir.path());
+  write_table(disk, table_with("Alte Liste", 0));
+  EXPECT_EQ(play_to_the_end(dir.path(), "Ihr Name",
+                            [&] { write_table(disk, table_with("Andere Kopie", 50000)); }),
+            0);
+  runtime::InputFile file(disk.read(file_name), file_name);
+  const knusp::Table t = knusp::read_table(file).table;
+  EXPECT_EQ(t[0].name, knusp::stored_name("Andere Kopie"));
+  EXPECT_EQ(t[1].name, knusp::stored_name("Meier"));
+}
+
+// Unsound lines are read past; before the first save the damaged file is kept as
+// KNUSPER.BAK, and the new file keeps every sound entry (sorted with the new one).
+TEST(CrashSafe, KnuspKeepsADamagedFileAsBackupBeforeItSavesOverIt) {
+  TempDir dir;
+  const std::string damaged =
+      "Erika, 90000 , 4 , 5 \r\n\r\nOtto, viele , 4 , 2 \r\n"
+      "Lotte, 80000 , 4 , 1 \r\n";
+  { std::ofstream(dir.path() / "knusper.dat", std::ios::binary) << damaged; }
+  EXPECT_EQ(play_to_the_end(dir.path(), "Ihr Name", [] {}), 0);
+  const pc::Disk disk(dir.path());
+  EXPECT_EQ(disk.read("KNUSPER.BAK"), damaged);
+  runtime::InputFile file(disk.read(file_name), file_name);
+  const knusp::ReadTable saved = knusp::read_table(file);
+  EXPECT_FALSE(saved.unsound);
+  EXPECT_EQ(saved.table[0].name, "Erika");
+  EXPECT_EQ(saved.table[1].name, "Lotte");
+  EXPECT_EQ(saved.table[2].name, knusp::stored_name("Meier"));
+  EXPECT_EQ(saved.table[3].name, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // goes on in its own 40-column layout.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -16,7 +17,8 @@ namespace {
 // prompt; at the player question it ends the run.
 class User : public pc::Driver {
  public:
-  explicit User(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  explicit User(std::filesystem::path dir, bool give_up = false)
+      : dir_(std::move(dir)), give_up_(give_up) {}
   void on_time(pc::Machine&) override {}
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
     const std::string screen = text(m);
@@ -26,8 +28,12 @@ class User : public pc::Driver {
     }
     if (!prompted && screen.find("Disk mit Datei KNUSPER.DAT einlegen.") != std::string::npos) {
       prompted = true;
-      std::filesystem::create_directories(dir_);
-      press(m, pc::scan::enter, 13);
+      if (give_up_) {
+        press(m, pc::scan::esc, 27);
+      } else {
+        std::filesystem::create_directories(dir_);
+        press(m, pc::scan::enter, 13);
+      }
     } else if (!started && screen.find("Taste druecken") != std::string::npos) {
       started = true;
       press(m, pc::scan::space, 32);
@@ -51,6 +57,7 @@ class User : public pc::Driver {
     return s;
   }
   std::filesystem::path dir_;
+  bool give_up_;
 };
 
 TEST(KnuspDrive, ThePromptWaitsForTheDiskAndGivesBackTheGamesWidth) {
@@ -66,6 +73,25 @@ TEST(KnuspDrive, ThePromptWaitsForTheDiskAndGivesBackTheGamesWidth) {
   EXPECT_TRUE(user.prompted);
   EXPECT_EQ(user.columns_at_question, 40);
   std::filesystem::remove_all(dir.parent_path());
+}
+
+// Something named KNUSPER.DAT that cannot be read is no missing file: the prompt comes, and
+// Esc there goes on to the game without touching it.
+TEST(KnuspDrive, AnUnreadableFileBringsThePromptAndEscGoesOn) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("knusp_drive_test_unreadable_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "knusper.dat");
+  pc::MachineConfig config;
+  config.directory = dir;
+  pc::Machine machine(config);
+  User user(dir, true);
+  machine.set_driver(&user);
+  EXPECT_THROW(knusp::run(machine), pc::Halt);
+  EXPECT_TRUE(user.prompted);
+  EXPECT_EQ(user.columns_at_question, 40);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "knusper.dat"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace knusp {
 namespace {
@@ -14,9 +15,12 @@ std::string line(std::string name, long score, long level) {
   return name + ", " + std::to_string(score) + " , 4 , " + std::to_string(level) + " \r\n";
 }
 
-Table read(const std::string& contents) {
+ReadTable read_file(const std::string& contents) {
   runtime::InputFile file(contents, "KNUSPER.DAT");
   return read_table(file);
+}
+Table read(const std::string& contents) {
+  return read_file(contents).table;
 }
 
 TEST(KnuspTable, ReadsTheTenLinesItWrites) {
@@ -38,49 +42,77 @@ TEST(KnuspTable, ReadsTheTenLinesItWrites) {
   }
 }
 
-TEST(KnuspTable, ADamagedFileIsReadAsFarAsItIsSound) {
+// Every sound line keeps its place; an unsound line and the lines a short file lacks are
+// empty entries with score 0. The names of the entries read are listed ("" for empty).
+TEST(KnuspTable, ADamagedFileKeepsEverySoundEntryInItsPlace) {
   struct Case {
     const char* what;
     std::string contents;
-    int sound_entries;
+    std::vector<std::string> names;
+    bool unsound;
   };
   const std::string two = line("Anna", 900, 2) + line("Bert", 800, 1);
+  const std::string dora = line("Dora", 700, 1);
   const Case cases[] = {
-      {"empty", "", 0},
-      {"missing lines", two, 2},
-      {"no line end at the end", line("Anna", 900, 2) + "Bert, 800 , 4 , 1 ", 2},
-      {"text for a number", two + "Carl, viel , 4 , 1 \r\n" + line("Dora", 700, 1), 2},
-      {"missing field", two + "Carl, 700 , 4\r\n", 2},
-      {"extra field", two + "Carl, 700 , 4 , 1 , 9\r\n", 2},
-      {"empty line", two + "\r\n" + line("Dora", 700, 1), 2},
-      {"negative", two + "Carl,-5 , 4 , 1 \r\n", 2},
-      {"huge number", two + "Carl, 99999999999999999999 , 4 , 1 \r\n", 2},
-      {"bytes", std::string("\xff\x00\x1b,,\n\r,", 8), 0},
-      {"LF only", "Anna, 900 , 4 , 2 \nBert, 800 , 4 , 1 \n", 2},
-      {"end-of-file mark", two + "\x1a" + line("Dora", 700, 1), 2},
+      {"empty", "", {}, false},
+      {"missing lines", two, {"Anna", "Bert"}, false},
+      {"no line end at the end",
+       line("Anna", 900, 2) + "Bert, 800 , 4 , 1 ",
+       {"Anna", "Bert"},
+       false},
+      {"text for a number",
+       two + "Carl, viel , 4 , 1 \r\n" + dora,
+       {"Anna", "Bert", "", "Dora"},
+       true},
+      {"missing field", two + "Carl, 700 , 4\r\n" + dora, {"Anna", "Bert", "", "Dora"}, true},
+      {"extra field", two + "Carl, 700 , 4 , 1 , 9\r\n", {"Anna", "Bert", ""}, true},
+      {"empty line", two + "\r\n" + dora, {"Anna", "Bert", "", "Dora"}, true},
+      {"negative", two + "Carl,-5 , 4 , 1 \r\n" + dora, {"Anna", "Bert", "", "Dora"}, true},
+      {"ten digits",
+       two + "Carl, 1000000000 , 4 , 1 \r\n" + dora,
+       {"Anna", "Bert", "", "Dora"},
+       true},
+      {"a fraction", "Carl, 7.5 , 4 , 1 \r\n" + dora, {"", "Dora"}, true},
+      {"bytes", std::string("\xff\x00\x1b,,\n\r,", 8), {"", "", ""}, true},
+      {"LF only", "Anna, 900 , 4 , 2 \nBert, 800 , 4 , 1 \n", {"Anna", "Bert"}, false},
+      {"end-of-file mark", two + "\x1a" + dora, {"Anna", "Bert"}, false},
+      {"eleven lines", std::string(11, '\n'), std::vector<std::string>(10, ""), true},
   };
   for (const Case& c : cases) {
-    const Table t = read(c.contents);
-    for (int i = 0; i < table_entries; ++i) {
-      const Entry& e = t[static_cast<std::size_t>(i)];
-      if (i < c.sound_entries) {
-        EXPECT_NE(e.name, nobody_name) << c.what << " " << i;
-      } else {
-        EXPECT_EQ(e.name, nobody_name) << c.what << " " << i;
-        EXPECT_EQ(e.score, 0) << c.what;
-        EXPECT_EQ(e.level, 0) << c.what;
+    const ReadTable r = read_file(c.contents);
+    EXPECT_EQ(r.unsound, c.unsound) << c.what;
+    for (std::size_t i = 0; i < table_entries; ++i) {
+      const Entry& e = r.table[i];
+      const std::string want = i < c.names.size() ? c.names[i] : "";
+      EXPECT_EQ(e.name, want) << c.what << " " << i;
+      if (want.empty()) {
+        EXPECT_EQ(e.score, 0) << c.what << " " << i;
       }
     }
   }
-  EXPECT_EQ(read(two)[1].name, "Bert");
+  EXPECT_EQ(read(two + "\r\n" + dora)[3].score, 700);
   EXPECT_EQ(read(two)[1].score, 800);
 }
 
-TEST(KnuspTable, AnOverlongNameIsCutAndTrailingBlanksKept) {
-  const Table t = read(std::string(300, 'x') + ", 5 , 4 , 1 \r\n" + "  Eva   , 3 , 4 , 1 \r\n");
-  EXPECT_EQ(t[0].name, std::string(20, 'x'));
+// Numbers are read as the runtime reads them: a sign, digits, point and exponent; what
+// follows ends the number.
+TEST(KnuspTable, NumbersAreReadAsTheRuntimeReadsThem) {
+  const Table t = read("Anna,+800,4x, 3 Bilder\r\nBert, 7e2 ,  4.0 ,1\r\nCarl,700x,4,2\r\n");
+  EXPECT_EQ(t[0].score, 800);
+  EXPECT_EQ(t[0].ghosts, 4);
+  EXPECT_EQ(t[0].level, 3);
+  EXPECT_EQ(t[1].score, 700);
+  EXPECT_EQ(t[1].ghosts, 4);
+  EXPECT_EQ(t[2].score, 700);
+}
+
+TEST(KnuspTable, ANameReadIsKeptWholeAndWrittenBackUnchanged) {
+  const std::string long_name(300, 'x');
+  const Table t = read(long_name + ", 5 , 4 , 1 \r\n" + "  Eva   , 3 , 4 , 1 \r\n");
+  EXPECT_EQ(t[0].name, long_name);
   EXPECT_EQ(t[0].score, 5);
   EXPECT_EQ(t[1].name, "Eva   ");
+  EXPECT_EQ(table_line(t[0]), long_name + ", 5 , 4 , 1 ");
 }
 
 TEST(KnuspTable, TypedNamesArePaddedCutAndLoseTheirCommas) {

@@ -42,11 +42,24 @@ void leaves_a_temporary_file(pc::Machine& m) {
   waits_for_keys(m);
 }
 
-monkey::Outcome judge(host::Entry entry) {
+// Shows every key it takes: a still screen only while nothing is typed.
+void echoes_the_keys(pc::Machine& m) {
+  std::uint16_t at = 0;
+  for (;;) {
+    m.wait(pc::ticks_from_ms(10));
+    if (const auto key = m.keyboard_buffer().pop()) {
+      m.poke(0xB800, at, key->ascii == 0 ? key->scan : key->ascii);
+      at = static_cast<std::uint16_t>((at + 2) % 4000);
+    }
+  }
+}
+
+monkey::Outcome judge(host::Entry entry, pc::Ticks frozen_span = monkey::default_frozen_span) {
   host::Registry registry;
   registry.add("TEST", entry);
   monkey::Limits limits;
   limits.hang_seconds = 2;
+  limits.frozen_span = frozen_span;
   return monkey::supervise(registry, monkey::Run{"TEST", 7, pc::ticks_from_s(30)}, limits);
 }
 
@@ -68,6 +81,20 @@ TEST(Monkey, FindsEachKindOfFailure) {
     std::error_code ec;
     std::filesystem::remove_all(out.kept, ec);
   }
+}
+
+// Keys keep coming and nothing on the screen or the speaker changes: frozen. A program that
+// answers the keys is not, however long the run.
+TEST(Monkey, FindsAProgramThatNoLongerReactsToKeys) {
+  const monkey::Outcome frozen = judge(&waits_for_keys, pc::ticks_from_s(10));
+  EXPECT_FALSE(frozen.ok);
+  EXPECT_NE(frozen.what.find("frozen: neither the screen nor the speaker changed"),
+            std::string::npos)
+      << frozen.what;
+  std::error_code ec;
+  std::filesystem::remove_all(frozen.kept, ec);
+  const monkey::Outcome alive = judge(&echoes_the_keys, pc::ticks_from_s(10));
+  EXPECT_TRUE(alive.ok) << alive.what;
 }
 
 TEST(Monkey, APlayedSpanIsOkAndTheSameSeedPlaysTheSame) {

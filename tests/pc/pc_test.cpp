@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -212,6 +217,72 @@ TEST_F(DiskTest, MissingFilesAndDirectoriesAreReported) {
   } catch (const pc::DiskError& e) {
     EXPECT_EQ(e.kind(), pc::DiskError::Kind::not_ready);
   }
+}
+
+// What exists but cannot be read is "not ready", never "not found": a program that took
+// it for missing would overwrite it.
+TEST_F(DiskTest, AFileThatCannotBeReadIsNotReady) {
+  std::filesystem::create_directory(dir / "KNUSPER.DAT");
+  std::ofstream(dir / "GESPERRT.DAT") << "x";
+  std::filesystem::permissions(dir / "GESPERRT.DAT", std::filesystem::perms::none);
+  pc::Disk disk(dir);
+  std::vector<std::string> names{"knusper.dat"};
+  if (::geteuid() != 0) names.push_back("GESPERRT.DAT");  // root reads through permissions
+  for (const std::string& name : names) {
+    try {
+      disk.read(name);
+      ADD_FAILURE() << name;
+    } catch (const pc::DiskError& e) {
+      EXPECT_EQ(e.kind(), pc::DiskError::Kind::not_ready) << name;
+    }
+  }
+}
+
+// A writer killed midway leaves NAME.tmp-PID; the next write removes those of processes
+// that are gone, and keeps those of live ones (they may be writing now).
+TEST_F(DiskTest, AWriteRemovesTheTemporaryFilesOfDeadWriters) {
+  const pid_t child = ::fork();
+  if (child == 0) std::_Exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);  // now no process has this id (until it is given again)
+  const std::string dead = "KNUSPER.DAT.tmp-" + std::to_string(child);
+  const std::string live = "KNUSPER.DAT.tmp-" + std::to_string(::getppid());
+  for (const std::string& name : {dead, live, std::string("NOTIZ.tmp-x")})
+    std::ofstream(dir / name) << "halb";
+  pc::Disk disk(dir);
+  disk.write("ANDERE.DAT", "neu");
+  EXPECT_FALSE(std::filesystem::exists(dir / dead));
+  EXPECT_TRUE(std::filesystem::exists(dir / live));
+  EXPECT_TRUE(std::filesystem::exists(dir / "NOTIZ.tmp-x"));
+  EXPECT_EQ(disk.read("ANDERE.DAT"), "neu");
+}
+
+// A second process that wants the lock waits until the first lets it go.
+TEST_F(DiskTest, TheLockMakesASecondProcessWait) {
+  const pc::Disk disk(dir);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = -1;
+  {
+    const pc::Disk::Lock lock = disk.lock();
+    child = ::fork();
+    if (child == 0) {
+      ::close(ready[0]);
+      (void)::write(ready[1], "x", 1);
+      const pc::Disk::Lock mine = disk.lock();
+      // The first holder wrote its file before it let go.
+      std::_Exit(std::filesystem::exists(dir / "ERSTER.DAT") ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    disk.write("ERSTER.DAT", "1");
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Dos, ExecOfAnUnknownNameFails) {

@@ -253,6 +253,21 @@ TEST_F(ShooterTest, AnExplodedFrontEnemyHandsTheBombsToTheNearestLivingOneAbove)
   EXPECT_EQ(game.s.score, 1);
 }
 
+// The demo pilot's walk before its entry set a direction: it must end (on the fallback).
+TEST_F(ShooterTest, TheAutopilotsWalkWithoutADirectionTakesTheFallback) {
+  game.newWave();
+  game.s.startDelay = 0;
+  game.s.pilotStep = 0;
+  game.s.pilotRetarget = 1;
+  game.s.pilotTarget = 3;
+  game.s.pilotFallback = 7;
+  game.enemy(3).flags = 0;
+  game.rocket().x = 40;
+  game.s.pilotAim = 10;
+  game.runAutopilot();
+  EXPECT_EQ(game.s.pilotTarget, 7);
+}
+
 TEST_F(ShooterTest, BombsOnlyDropWithFewerThanThreeInFlight) {
   game.newWave();
   game.rocket().x = game.enemy(36).x;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,15 @@ TEST(ParseNumber, AcceptsExactlyOneNumberBetweenBlanks) {
   EXPECT_EQ(runtime::parse_number(" 42 "), 42.0);
   EXPECT_EQ(runtime::parse_number("-1.5e2"), -150.0);
   EXPECT_EQ(runtime::parse_number(".5"), 0.5);
-  for (const char* bad : {"", " ", "abc", "1 2", "12a", "-", ".", "1e", "1,2", "--1"})
+  // The largest single and the print form of it still fit; what is too small is 0.
+  EXPECT_EQ(runtime::parse_number("3.402823E+38"), 3.402823e38);
+  EXPECT_EQ(runtime::parse_number("340282346638528859811704183484516925440"),
+            static_cast<double>(std::numeric_limits<float>::max()));
+  EXPECT_EQ(static_cast<float>(*runtime::parse_number("1e-50")), 0.0f);
+  for (const char* bad : {"", " ", "abc", "1 2", "12a", "-", ".", "1e", "1,2", "--1",
+                          // beyond the single range: 3.5E+38, 40 digits, and far beyond
+                          "3.5e38", "-3.5E+38", "1000000000000000000000000000000000000000", "1e39",
+                          "1d308", "1e99999"})
     EXPECT_FALSE(runtime::parse_number(bad).has_value()) << '"' << bad << '"';
 }
 

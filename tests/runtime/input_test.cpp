@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "fixture.h"
@@ -75,6 +77,33 @@ TEST_F(Input, ANumericQuestionIsAskedAgainUntilTheAnswerFits) {
   EXPECT_EQ(row_text(3), "Alter? 1,2");
   EXPECT_EQ(row_text(4), "?Eingabe wiederholen");
   EXPECT_EQ(row_text(5), "Alter?");
+}
+
+TEST_F(Input, ANumberBeyondTheSingleRangeIsAskedAgain) {
+  keys().type("1,1,1e39\r1,1,3.5E+38\r1,1,-1e40\r2,3,1985\r");
+  rt.locate(1, 1);
+  EXPECT_EQ(rt.input_numbers("DATUM", 3), (std::vector<float>{2, 3, 1985}));
+  for (int row : {2, 4, 6}) EXPECT_EQ(row_text(row), "?Eingabe wiederholen") << row;
+  EXPECT_EQ(row_text(7), "DATUM? 2,3,1985");
+}
+
+TEST_F(Input, AnOverflowIsToldOnceOnALineOfItsOwnAtTheNextStatement) {
+  rt.locate(1, 1);
+  rt.print_("Summe");
+  EXPECT_EQ(rt.single(3e38 * 2), std::numeric_limits<float>::max());
+  EXPECT_EQ(rt.single(-1e300), -std::numeric_limits<float>::max());
+  rt.print("=", 1);
+  rt.print("weiter");
+  EXPECT_EQ(row_text(1), "Summe");
+  EXPECT_EQ(row_text(2),
+            "\x9A"
+            "berlauf");  // code page 437
+  EXPECT_EQ(row_text(3), "= 1");
+  EXPECT_EQ(row_text(4), "weiter");
+  EXPECT_EQ(rt.single(1.5), 1.5f);  // within the range nothing is told
+  rt.print("x");
+  EXPECT_EQ(row_text(5), "x");
+  EXPECT_THROW(rt.single(std::nan("")), runtime::Error);
 }
 
 TEST_F(Input, SeveralNumbersInOneAnswer) {

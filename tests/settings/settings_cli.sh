@@ -49,9 +49,15 @@ run print_cli --config printer.ini --printer "$work/from-cli.txt" \
 grep -q "appended to $work/from-cli.txt, as a PDF $work/dir/DRUCK-" print_cli.err ||
   fail "where the job went was not said: $(cat print_cli.err)"
 
-# --config names a file that is not there yet: it is written with the commented defaults.
+# --config names a file that is not there: one line, status 2, and nothing is created.
 run new --config "$work/new/farnglocke.ini" --script "$here/shot.script" spiele
-grep -q '^#volume = 100$' new/farnglocke.ini || fail "--config FILE was not written with defaults"
+[ "$(cat new.status)" = 2 ] && [ "$(wc -l < new.err)" -eq 1 ] ||
+  fail "--config MISSING: status $(cat new.status), $(cat new.err)"
+[ -e "$work/new" ] && fail "--config MISSING created its folder"
+# --script names a directory: one line, status 2 (not an empty script).
+run script_dir --script "$work/dir" spiele
+[ "$(cat script_dir.status)" = 2 ] && [ "$(wc -l < script_dir.err)" -eq 1 ] ||
+  fail "--script DIR: status $(cat script_dir.status), $(cat script_dir.err)"
 
 # Bad values on the command line: one line, status 2.
 for case in "--volume 101" "--aspect round" "--phosphor blue" "--scaling big" "--frontend auto"; do

@@ -163,6 +163,15 @@ TEST(Settings, FirstUseWritesTheFileAndLaterUsesReadIt) {
   EXPECT_THROW(app::load_settings(tmp.path(), warnings), std::runtime_error);  // a directory
 }
 
+// A file the user named is never created, nor the folders it would stand in.
+TEST(Settings, ANamedFileThatIsMissingIsRefusedAndNotCreated) {
+  TempDir tmp;
+  const auto path = tmp.path() / "neu" / "farnglocke.ini";
+  std::vector<std::string> warnings;
+  EXPECT_THROW(app::load_settings(path, warnings, app::WhenMissing::refuse), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
+}
+
 TEST(Settings, TheFileLivesUnderXdgConfigHomeElseHome) {
   const auto keep = [](const char* name) -> std::optional<std::string> {
     const char* v = std::getenv(name);

@@ -83,7 +83,123 @@ double seconds(pc::Ticks t) {
   return static_cast<double>(t) / pc::pit_input_hz;
 }
 
+// How often the user reads the screen, and how often he answers a question he sees there
+// as it asks (in percent of his actions); otherwise he does something at random.
+constexpr pc::Ticks look_interval = pc::ticks_from_ms(250);
+constexpr std::uint64_t answer_percent = 45;
+
+// The questions the programs ask, by a text that stands on the screen while they wait, and
+// what a user answers to them.
+enum class Answer {
+  date,        // day, month, year
+  few_days,    // a short period, so that the chart is printed soon
+  yes_no,      // j or n (mostly j, so that programs go on)
+  yes_enter,   // a line answered with j (or n) and Enter
+  one_or_two,  // one of the two digits
+  slow_fast,   // S or L
+  speed,       // a digit 1-6
+  sound,       // 0 or 1
+  menu,        // a program number of the menu, and Enter
+  age,         // a whole number of years and Enter
+  sex,         // m or w and Enter
+  segments,    // a few segments
+  segment,     // "value,name"
+  strength,    // a chess strength and Enter
+  level,       // a look-ahead level 1-6
+  name,        // a word and Enter
+  tune,        // a letter A-K
+  number,      // any number and Enter
+};
+
+struct Question {
+  std::string_view text;
+  Answer answer;
+};
+
+// In order: the first that stands on the screen is the one answered.
+constexpr std::array<Question, 26> questions{{
+    {"TAG, MONAT, JAHR", Answer::date},
+    {"ZEITRAUM IN TAGEN", Answer::few_days},
+    {"PAPIER RICHTEN", Answer::name},
+    {"EINGABEN RICHTIG", Answer::yes_enter},
+    {"DRUCKER BEREIT", Answer::yes_enter},
+    {"Wieviel Spieler", Answer::one_or_two},
+    {"(S/L)", Answer::slow_fast},
+    {"Ihr Name bitte", Answer::name},
+    {"Geschwindigkeit 1-6", Answer::speed},
+    {"Schwierigkeitsgrad", Answer::one_or_two},
+    {"ohne Ton", Answer::sound},
+    {"Tonbegleitung", Answer::yes_no},
+    {"Programm-Wahl", Answer::menu},
+    {"Alter in Jahren", Answer::age},
+    {"Geschlecht", Answer::sex},
+    {"Wieviele Segmente", Answer::segments},
+    {"Numerische Groesse", Answer::segment},
+    {"Spielstaerke", Answer::strength},
+    {"LEVEL", Answer::level},
+    {"IHRE WAHL", Answer::tune},
+    {"(J/N)", Answer::yes_no},
+    {"(J / N)", Answer::yes_no},
+    {"j oder n", Answer::yes_no},
+    {"NAME ?", Answer::name},
+    {"Leertaste", Answer::name},
+    {"? ", Answer::number},
+}};
+
+// The end-of-game or result texts, by program.
+struct Deep {
+  std::string_view program;
+  std::string_view text;
+};
+constexpr std::array<Deep, 12> deep_table{{
+    {"KNUSP", "Ein weiteres Spiel"},
+    {"KRIXI", "IHRE PUNKTE"},
+    {"HAPPS", "EIN NEUES SPIEL?"},
+    {"RAKETE", "Ein neues Spiel ?"},
+    {"FAHRBAHN", "verliert !"},
+    {"STRASSE", "Ein neues Spiel (J/N)"},
+    {"BRICKS", "SPIELENDE"},
+    {"RAKETENFLUG", "SPIELENDE"},
+    {"SCHACH", "MATT"},
+    {"ZUGWELT", "MATE"},
+    {"LEBENSERWARTUNG", "IHRE LEBENSERWARTUNG IST"},
+    {"CHARTS", "Ein weiteres Chart"},
+}};
+
+// The keys that end a program's pause. A user who sees the screen stand still for a while
+// presses them, so a pause is left long before it could count as frozen.
+struct Wake {
+  std::string_view program;
+  std::uint8_t scan;
+};
+constexpr std::array<Wake, 2> wake_table{{
+    {"KNUSP", pc::scan::f10},
+    {"RAKETENFLUG", pc::scan::scroll_lock},
+}};
+constexpr pc::Ticks wake_after = pc::ticks_from_s(30);
+
+// The key a player presses most in a program whose goal lies one way: `rakete` flies to
+// the right edge of the screen.
+constexpr std::array<Wake, 1> goal_table{{
+    {"RAKETE", pc::scan::right},
+}};
+constexpr std::uint64_t goal_percent = 70;
+
 }  // namespace
+
+std::vector<std::string> deep_texts(const std::string& program) {
+  std::vector<std::string> texts;
+  const std::string name = host::normalize_name(program);
+  for (const Deep& d : deep_table)
+    if (d.program == name) texts.emplace_back(d.text);
+  return texts;
+}
+
+bool reached_deep_state(const std::string& program, const Figures& f) {
+  const std::string name = host::normalize_name(program);
+  if (name == menu_name) return f.starts > 0;
+  return f.deep > 0 || f.print_jobs > 0 || f.scores_saved;
+}
 
 Setup setup_for(const Run& run) {
   auto rng = stream(run.seed, run.program, 1);
@@ -95,8 +211,114 @@ Setup setup_for(const Run& run) {
 
 // --- the user at the keyboard ----------------------------------------------------------
 
-Driver::Driver(std::uint64_t seed, const std::string& program, pc::Ticks span, int beat_fd)
-    : rng_(stream(seed, program, 2)), span_(span), beat_fd_(beat_fd) {}
+Driver::Driver(std::uint64_t seed, const std::string& program, pc::Ticks span, int beat_fd,
+               pc::Ticks frozen_span)
+    : rng_(stream(seed, program, 2)),
+      span_(span),
+      beat_fd_(beat_fd),
+      deep_texts_(deep_texts(program)),
+      frozen_span_(frozen_span) {
+  const std::string name = host::normalize_name(program);
+  for (const Wake& w : wake_table)
+    if (w.program == name) wake_keys_.push_back({w.scan, 0});
+  for (const Wake& g : goal_table)
+    if (g.program == name) goal_keys_.push_back({g.scan, 0});
+}
+
+void Driver::queue_text(std::string_view text, bool enter) {
+  for (char c : text)
+    if (const auto key = keys::key_for_char(static_cast<std::uint8_t>(c))) queue_.push_back(*key);
+  if (enter) queue_.push_back({pc::scan::enter, 13});
+}
+
+// Reads the screen when it changed: the deep-state texts, and the text the questions are
+// recognised by.
+void Driver::look(pc::Machine& m) {
+  if (m.now() < next_look_) return;
+  next_look_ = m.now() + look_interval;
+  const std::uint64_t generation = m.video().generation();
+  if (generation == seen_generation_) return;
+  seen_generation_ = generation;
+  screen_ = render::screen_lines(m);
+  if (figures_.deep == 0) {
+    for (const std::string& line : screen_)
+      for (const std::string& text : deep_texts_)
+        if (line.find(text) != std::string::npos) figures_.deep = 1;
+  }
+}
+
+// Answers the first question of the table that stands on the screen; false when none does.
+bool Driver::answer_question() {
+  const Question* asked = nullptr;
+  for (const Question& q : questions) {
+    for (const std::string& line : screen_)
+      if (line.find(q.text) != std::string::npos) asked = &q;
+    if (asked) break;
+  }
+  if (!asked) return false;
+  const auto pick = [&](std::uint64_t n) { return rng_() % n; };
+  const auto yes = [&] { return pick(4) == 0 ? std::string("n") : std::string("j"); };
+  switch (asked->answer) {
+    case Answer::date: {
+      const std::uint64_t year = pick(3) == 0 ? pick(100) : 1900 + pick(130);
+      queue_text(std::to_string(1 + pick(28)) + "," + std::to_string(1 + pick(12)) + "," +
+                     std::to_string(year),
+                 true);
+      break;
+    }
+    case Answer::few_days:
+      queue_text(std::to_string(1 + pick(40)), true);
+      break;
+    case Answer::yes_no:
+      queue_text(yes(), false);
+      break;
+    case Answer::yes_enter:
+      queue_text(yes(), true);
+      break;
+    case Answer::one_or_two:
+      queue_text(pick(2) ? "1" : "2", false);
+      break;
+    case Answer::slow_fast:
+      queue_text(pick(2) ? "s" : "l", false);
+      break;
+    case Answer::speed:
+    case Answer::level:
+      queue_text(std::to_string(1 + pick(6)), true);
+      break;
+    case Answer::sound:
+      queue_text(pick(2) ? "0" : "1", false);
+      break;
+    case Answer::menu:
+      queue_text(std::to_string(1 + pick(17)), true);
+      break;
+    case Answer::age:
+      queue_text(std::to_string(15 + pick(80)), true);
+      break;
+    case Answer::sex:
+      queue_text(pick(2) ? "m" : "w", true);
+      break;
+    case Answer::segments:
+      queue_text(std::to_string(1 + pick(6)), true);
+      break;
+    case Answer::segment:
+      queue_text(std::to_string(pick(100)) + ",Teil" + std::to_string(pick(10)), true);
+      break;
+    case Answer::strength:
+      queue_text(std::to_string(pick(30)), true);
+      break;
+    case Answer::tune:
+      queue_text(std::string(1, static_cast<char>('A' + pick(11))), false);
+      break;
+    case Answer::name:
+      queue_text(pick(2) ? "Otto" : " ", true);
+      break;
+    case Answer::number:
+      queue_text(std::to_string(pick(2000)), true);
+      break;
+  }
+  ++figures_.answers;
+  return true;
+}
 
 pc::Ticks Driver::between(double lo_ms, double hi_ms) {
   std::uniform_real_distribution<double> d(lo_ms, hi_ms);
@@ -132,8 +354,25 @@ void Driver::tap(pc::Machine& m, keys::PcKey key, pc::Ticks hold) {
 // Chooses what the user does next: a key, a word or a number with Enter, an answer, a
 // burst, a key held down, or nothing for a while.
 void Driver::plan(pc::Machine& m) {
-  const auto r = rng_() % 100;
   const pc::Ticks now = m.now();
+  if (!wake_keys_.empty() && now - last_change_ >= wake_after && now >= next_wake_) {
+    for (const keys::PcKey& key : wake_keys_) queue_.push_back(key);
+    queue_gap_ = between(60, 250);
+    next_action_ = now;
+    next_wake_ = now + wake_after;
+    return;
+  }
+  if (!goal_keys_.empty() && rng_() % 100 < goal_percent) {
+    tap(m, goal_keys_[rng_() % goal_keys_.size()], between(20, 60));
+    next_action_ = now + between(30, 150);
+    return;
+  }
+  if (rng_() % 100 < answer_percent && answer_question()) {
+    queue_gap_ = between(60, 250);
+    next_action_ = now;
+    return;
+  }
+  const auto r = rng_() % 100;
   if (r < 35) {
     tap(m, any_key(), between(20, 80));
     next_action_ = now + between(50, 600);
@@ -207,6 +446,14 @@ pc::Ticks Driver::next_due() const {
   return due;
 }
 
+void Driver::report_figures() const {
+  const Figures& f = figures_;
+  write_all(beat_fd_, "done " + std::to_string(f.keys) + " " + std::to_string(f.holds) + " " +
+                          std::to_string(f.restarts) + " " + std::to_string(f.starts) + " " +
+                          std::to_string(f.longest_busy) + " " + std::to_string(f.emulated) + " " +
+                          std::to_string(f.answers) + " " + std::to_string(f.deep) + "\n");
+}
+
 void Driver::beat(pc::Machine& m) {
   write_all(beat_fd_, "t " + std::to_string(m.now()) + "\n");
   next_beat_ = m.now() + beat_interval;
@@ -219,6 +466,25 @@ void Driver::check(pc::Machine& m, bool waiting) {
     figures_.longest_busy = std::max(figures_.longest_busy, now - std::min(now, busy_since_));
   if (now >= span_) throw pc::Halt{0};
   if (now >= next_beat_) beat(m);
+  // Frozen: nothing seen or heard changed for a long span while keys kept arriving.
+  look(m);
+  const std::uint64_t generation = m.video().generation();
+  const std::uint64_t tone = m.speaker().end_index();
+  if (generation != changed_generation_ || tone != last_tone_) {
+    changed_generation_ = generation;
+    last_tone_ = tone;
+    last_change_ = now;
+    keys_at_change_ = figures_.keys;
+  }
+  if (now - last_change_ >= frozen_span_ && figures_.keys - keys_at_change_ >= frozen_keys) {
+    // The still screen first, for the report's log; the finding is the last line.
+    for (const std::string& line : render::screen_lines(m)) std::cerr << line << "\n";
+    std::cerr << "monkey: " << m.program() << ": frozen: neither the screen nor the speaker "
+              << "changed for " << seconds(now - last_change_) << " s while "
+              << figures_.keys - keys_at_change_ << " keys arrived\n";
+    report_figures();
+    std::exit(status_frozen);
+  }
   if (now == last_now_) {
     if (++calls_at_same_time_ > stuck_calls) {
       std::cerr << "monkey: " << m.program() << ": the clock stopped at " << seconds(now)
@@ -276,7 +542,7 @@ void back_to_dos(pc::Machine& machine) {
 }  // namespace
 
 int run_here(const host::Registry& registry, const Run& run, const std::filesystem::path& dir,
-             int beat_fd, std::ostream* screen) {
+             int beat_fd, std::ostream* screen, pc::Ticks frozen_span) {
   const Setup setup = setup_for(run);
   pc::MachineConfig config;
   config.adapter = setup.mono ? pc::Adapter::mono : pc::Adapter::colour;
@@ -287,7 +553,7 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
   machine.set_catalog(&registry);
   app::JobFilePrinter printer(machine.disk());
   machine.printer().connect(&printer);
-  Driver driver(run.seed, run.program, run.span, beat_fd);
+  Driver driver(run.seed, run.program, run.span, beat_fd, frozen_span);
   machine.set_driver(&driver);
 
   const std::string first = registry.lookup(run.program).value_or(run.program);
@@ -323,10 +589,7 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
   machine.printer().connect(nullptr);
   if (screen)
     for (const auto& line : render::screen_lines(machine)) *screen << line << "\n";
-  const Figures& f = driver.figures();
-  write_all(beat_fd, "done " + std::to_string(f.keys) + " " + std::to_string(f.holds) + " " +
-                         std::to_string(f.restarts) + " " + std::to_string(f.starts) + " " +
-                         std::to_string(f.longest_busy) + " " + std::to_string(f.emulated) + "\n");
+  driver.report_figures();
   return status;
 }
 
@@ -370,7 +633,7 @@ std::string read_text(const std::filesystem::path& path) {
 }
 
 [[noreturn]] void child(const host::Registry& registry, const Run& run,
-                        const std::filesystem::path& root, int beat_fd) {
+                        const std::filesystem::path& root, int beat_fd, pc::Ticks frozen_span) {
   const int log = ::open((root / log_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int null = ::open("/dev/null", O_RDONLY);
   if (log < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(log, 1) < 0 || ::dup2(log, 2) < 0)
@@ -385,7 +648,7 @@ std::string read_text(const std::filesystem::path& path) {
   ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   if (::chdir((root / "cwd").c_str()) != 0) std::_Exit(127);
   // exit(), not _exit(): the leak checker of the sanitizer build runs at exit.
-  std::exit(run_here(registry, run, root / pc_dir, beat_fd));
+  std::exit(run_here(registry, run, root / pc_dir, beat_fd, nullptr, frozen_span));
 }
 
 // Anything the run left outside the PC's directory, a temporary file left in it, a
@@ -439,7 +702,18 @@ std::string tail(const std::string& log, std::size_t lines) {
 
 void parse_figures(const std::string& line, Figures& f) {
   std::istringstream in(line.substr(5));
-  in >> f.keys >> f.holds >> f.restarts >> f.starts >> f.longest_busy >> f.emulated;
+  in >> f.keys >> f.holds >> f.restarts >> f.starts >> f.longest_busy >> f.emulated >> f.answers >>
+      f.deep;
+}
+
+// What the run left in the PC's directory: print jobs and the high-score file.
+void count_results(const std::filesystem::path& dir, Figures& f) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("DRUCK-", 0) == 0 && it->path().extension() == ".txt") ++f.print_jobs;
+    if (name == "KNUSPER.DAT") f.scores_saved = true;
+  }
 }
 
 }  // namespace
@@ -467,7 +741,7 @@ Outcome supervise(const host::Registry& registry, const Run& run, const Limits& 
   if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
   if (pid == 0) {
     beats.reset();
-    child(registry, run, root, beat_out.fd);
+    child(registry, run, root, beat_out.fd, limits.frozen_span);
   }
   beat_out.reset();
 
@@ -521,6 +795,8 @@ Outcome supervise(const host::Registry& registry, const Run& run, const Limits& 
     what << "program error: " << tail(log, 1);
   } else if (WEXITSTATUS(status) == status_clock_stopped) {
     what << "hang: " << tail(log, 1);
+  } else if (WEXITSTATUS(status) == status_frozen) {
+    what << tail(log, 1).substr(std::string_view("monkey: ").size());
   } else if (WEXITSTATUS(status) == status_exception) {
     what << "exception: " << tail(log, 1);
   } else if (WEXITSTATUS(status) != 0) {
@@ -528,6 +804,7 @@ Outcome supervise(const host::Registry& registry, const Run& run, const Limits& 
   } else if (const std::string stray = stray_writes(root); !stray.empty()) {
     what << stray;
   }
+  count_results(root / pc_dir, out.figures);
   out.what = what.str();
   while (!out.what.empty() && out.what.back() == '\n') out.what.pop_back();
   out.ok = out.what.empty();
