@@ -162,6 +162,11 @@ void Machine::deliver_interrupts() {
   }
 }
 
+void Machine::screen_changed() {
+  watched_generation_ = video_.generation();
+  if (driver_) driver_->on_screen_change(*this);
+}
+
 void Machine::service() {
   if (in_interrupt_) {
     next_event_ = now_ + driver_sync_interval;

@@ -54,6 +54,9 @@ class Driver {
   // The program waits until `until`. Return how far virtual time may go now (at most
   // `until`); returning earlier (after feeding a key, say) lets the program look again.
   virtual Ticks on_idle(Machine& m, Ticks until) = 0;
+  // The shown display changed while it was watched (Machine::watch_screen): at the next
+  // touch of the PC after the change, so a picture that stands only for a moment is seen.
+  virtual void on_screen_change(Machine& m) { (void)m; }
 };
 
 // The programs that can be started by name.
@@ -116,6 +119,7 @@ class Machine {
   // Work that takes `cost`: time passes, due interrupts run, the frontend is let in.
   void charge(Ticks cost) {
     now_ += cost;
+    if (watch_screen_ && video_.generation() != watched_generation_) screen_changed();
     if (now_ >= next_event_) service();
   }
   // The program waits: time may jump towards `until` (returns early on input).
@@ -131,6 +135,11 @@ class Machine {
 
   // Frontend side.
   void set_driver(Driver* driver) { driver_ = driver; }
+  // While on, the driver hears of every change of the display (Driver::on_screen_change).
+  void watch_screen(bool on) {
+    watch_screen_ = on;
+    watched_generation_ = video_.generation();
+  }
   void set_catalog(const ProgramCatalog* catalog) { catalog_ = catalog; }
   const ProgramCatalog* catalog() const { return catalog_; }
   void press_key(std::uint8_t scan_code, std::uint8_t ascii);
@@ -154,6 +163,7 @@ class Machine {
   void bios_timer_tick();
   void bios_keyboard();
   void speaker_changed();
+  void screen_changed();
 
   Memory memory_;
   Video video_;
@@ -179,6 +189,8 @@ class Machine {
   Ticks skipped_remainder_ = 0;
   std::uint8_t port61_ = 0;
   bool in_interrupt_ = false;
+  bool watch_screen_ = false;
+  std::uint64_t watched_generation_ = 0;
   Driver* driver_ = nullptr;
   const ProgramCatalog* catalog_ = nullptr;
   std::string program_;

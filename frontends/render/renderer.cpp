@@ -216,73 +216,81 @@ bool write_png(const std::filesystem::path& path, const Picture& picture) {
   return true;
 }
 
-std::vector<std::string> screen_lines(const pc::Machine& machine) {
-  const pc::Video& v = machine.video();
-  std::vector<std::string> lines(pc::text_rows);
-  if (!v.graphics()) {
-    const int cols = v.columns();
-    const std::uint8_t* mem =
-        machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
-    for (int row = 0; row < pc::text_rows; ++row) {
-      std::string& line = lines[static_cast<std::size_t>(row)];
-      line.reserve(static_cast<std::size_t>(cols));
-      for (int col = 0; col < cols; ++col) {
-        const std::uint8_t ch = mem[(row * cols + col) * 2];
-        if (ch >= 32 && ch < 127) {
-          line += static_cast<char>(ch);
-        } else {
-          pc::cp437::append_utf8(line, pc::cp437::glyph(ch));
-        }
-      }
-    }
-    return lines;
-  }
+ScreenText::ScreenText(const pc::CharacterRom& rom) {
   // Glyph patterns to codes: printable ASCII first, then the rest.
-  std::unordered_map<std::uint64_t, std::uint8_t> glyphs;
-  const auto& rom = machine.character_rom();
   auto pattern_of = [&](int code) {
     std::uint64_t p = 0;
     for (int i = 0; i < 8; ++i) p = (p << 8) | rom[static_cast<std::size_t>(code) * 8 + i];
     return p;
   };
   for (int code = 33; code < 127; ++code)
-    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+    glyphs_.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
   for (int code = 128; code < 255; ++code)
-    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+    glyphs_.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
   for (int code = 1; code < 32; ++code)
-    glyphs.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
-  glyphs.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
-  for (int row = 0; row < pc::text_rows; ++row) {
-    std::string& line = lines[static_cast<std::size_t>(row)];
-    for (int col = 0; col < 40; ++col) {
-      std::uint64_t pattern = 0;
-      int colour = 0;
-      bool mixed = false;
-      for (int y = 0; y < 8; ++y) {
-        std::uint8_t bits = 0;
-        for (int x = 0; x < 8; ++x) {
-          const int c = v.pixel(col * 8 + x, row * 8 + y);
-          if (c == 0) continue;
-          if (colour != 0 && c != colour) mixed = true;
-          colour = c;
-          bits |= static_cast<std::uint8_t>(0x80 >> x);
-        }
-        pattern = (pattern << 8) | bits;
-      }
-      if (pattern == 0) {
-        line += ' ';
-        continue;
-      }
-      auto it = glyphs.find(pattern);
-      if (mixed || it == glyphs.end()) {
-        pc::cp437::append_utf8(line, U'\uFFFD');
-      } else if (it->second >= 32 && it->second < 127) {
-        line += static_cast<char>(it->second);
+    glyphs_.emplace(pattern_of(code), static_cast<std::uint8_t>(code));
+  glyphs_.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
+}
+
+std::string ScreenText::line(const pc::Machine& machine, int row) const {
+  const pc::Video& v = machine.video();
+  std::string line;
+  const std::uint8_t* mem = machine.memory().data();
+  if (!v.graphics()) {
+    const int cols = v.columns();
+    const std::uint8_t* cells = mem + pc::linear(v.segment(), v.page_offset(v.shown_page())) +
+                                static_cast<std::ptrdiff_t>(row * cols * 2);
+    line.reserve(static_cast<std::size_t>(cols));
+    for (int col = 0; col < cols; ++col) {
+      const std::uint8_t ch = cells[col * 2];
+      if (ch >= 32 && ch < 127) {
+        line += static_cast<char>(ch);
       } else {
-        pc::cp437::append_utf8(line, pc::cp437::glyph(it->second));
+        pc::cp437::append_utf8(line, pc::cp437::glyph(ch));
       }
     }
+    return line;
   }
+  const std::uint8_t* screen = mem + pc::linear(pc::colour_video_segment, 0);
+  for (int col = 0; col < 40; ++col) {
+    std::uint64_t pattern = 0;
+    int colour = 0;
+    bool mixed = false;
+    for (int y = 0; y < 8; ++y) {
+      // A cell's line is two bytes of four pixels each.
+      const std::uint8_t* at = screen + pc::Video::pixel_offset(col * 8, row * 8 + y);
+      const unsigned pixels = (static_cast<unsigned>(at[0]) << 8) | at[1];
+      std::uint8_t bits = 0;
+      for (int x = 0; x < 8; ++x) {
+        const int c = static_cast<int>((pixels >> (14 - 2 * x)) & 3);
+        if (c == 0) continue;
+        if (colour != 0 && c != colour) mixed = true;
+        colour = c;
+        bits |= static_cast<std::uint8_t>(0x80 >> x);
+      }
+      pattern = (pattern << 8) | bits;
+    }
+    if (pattern == 0) {
+      line += ' ';
+      continue;
+    }
+    auto it = glyphs_.find(pattern);
+    if (mixed || it == glyphs_.end()) {
+      pc::cp437::append_utf8(line, U'\uFFFD');
+    } else if (it->second >= 32 && it->second < 127) {
+      line += static_cast<char>(it->second);
+    } else {
+      pc::cp437::append_utf8(line, pc::cp437::glyph(it->second));
+    }
+  }
+  return line;
+}
+
+std::vector<std::string> screen_lines(const pc::Machine& machine) {
+  const ScreenText text(machine.character_rom());
+  std::vector<std::string> lines;
+  lines.reserve(pc::text_rows);
+  for (int row = 0; row < pc::text_rows; ++row) lines.push_back(text.line(machine, row));
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/machine.h"
@@ -66,5 +67,15 @@ bool write_png(const std::filesystem::path& path, const Picture& picture);
 // graphics modes each 8x8 cell gives the character whose glyph it shows exactly, a blank
 // for colour 0 only, and U+FFFD otherwise.
 std::vector<std::string> screen_lines(const pc::Machine& machine);
+
+// The same, one line at a time, for a reader that looks often (the glyph table is made once).
+class ScreenText {
+ public:
+  explicit ScreenText(const pc::CharacterRom& rom);
+  std::string line(const pc::Machine& machine, int row) const;
+
+ private:
+  std::unordered_map<std::uint64_t, std::uint8_t> glyphs_;
+};
 
 }  // namespace render

@@ -235,7 +235,9 @@ bool Runner::step(pc::Machine& m) {
       started_at_ = m.now();
       key_index_ = 0;
       key_down_ = false;
-      seen_generation_ = ~std::uint64_t{0};
+      until_lines_.clear();
+      until_seen_ = false;
+      m.watch_screen(c.kind == Command::Kind::until);
     }
     bool done = true;
     switch (c.kind) {
@@ -259,13 +261,7 @@ bool Runner::step(pc::Machine& m) {
         done = m.now() >= started_at_ + c.time;
         break;
       case Command::Kind::until: {
-        const std::uint64_t gen = m.video().generation();
-        bool found = false;
-        if (gen != seen_generation_) {
-          seen_generation_ = gen;
-          for (const auto& line : render::screen_lines(m))
-            if (line.find(c.text) != std::string::npos) found = true;
-        }
+        const bool found = until_seen_ || until_text_stands(m, c.text);
         done = found;
         if (!found && m.now() >= started_at_ + c.time) {
           print_screen(m);
@@ -315,7 +311,36 @@ bool Runner::step(pc::Machine& m) {
     if (!done) return acted;
     ++next_;
     started_ = false;
+    m.watch_screen(false);
   }
+}
+
+void Runner::screen_changed(pc::Machine& m) {
+  if (!started_ || until_seen_ || next_ >= commands_.size()) return;
+  const Command& c = commands_[next_];
+  if (c.kind == Command::Kind::until) until_seen_ = until_text_stands(m, c.text);
+}
+
+// Reads again only the rows that changed since the last look; the others were searched
+// then.
+bool Runner::until_text_stands(const pc::Machine& m, const std::string& text) {
+  const pc::Video& v = m.video();
+  if (!screen_text_) screen_text_.emplace(m.character_rom());
+  std::bitset<pc::text_rows> rows;
+  if (until_lines_.empty()) {
+    until_lines_.resize(pc::text_rows);
+    rows.set();
+  } else {
+    rows = v.rows_changed_since(until_mark_);
+  }
+  until_mark_ = v.mark();
+  bool found = false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!rows[row]) continue;
+    until_lines_[row] = screen_text_->line(m, static_cast<int>(row));
+    if (until_lines_[row].find(text) != std::string::npos) found = true;
+  }
+  return found;
 }
 
 pc::Ticks Runner::deadline(const pc::Machine& m) const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class Runner {
   // Runs what is due now. Returns true when it pressed or released a key (the program
   // should look at once). Throws pc::Halt at the end of the script or when `until` fails.
   bool step(pc::Machine& m);
+  // The display changed (the frontend passes on Driver::on_screen_change): a waiting
+  // `until` looks at once, so a text that stands only for a moment counts.
+  void screen_changed(pc::Machine& m);
   // When the script must look again at the latest.
   pc::Ticks deadline(const pc::Machine& m) const;
   std::uint64_t tones_read() const { return tones_cursor_; }
@@ -63,6 +67,7 @@ class Runner {
   void start_command(pc::Machine& m);
   void print_screen(const pc::Machine& m);
   void print_tones(const pc::Machine& m);
+  bool until_text_stands(const pc::Machine& m, const std::string& text);
 
   std::vector<Command> commands_;
   std::ostream& out_;
@@ -74,7 +79,11 @@ class Runner {
   bool key_down_ = false;
   bool key_released_ = false;
   pc::Ticks key_pressed_at_ = 0;
-  std::uint64_t seen_generation_ = ~std::uint64_t{0};
+  // The running `until`: the screen's lines as last read, and when they were read.
+  std::vector<std::string> until_lines_;
+  pc::DisplayMark until_mark_;
+  bool until_seen_ = false;
+  std::optional<render::ScreenText> screen_text_;
   std::uint64_t tones_cursor_ = 0;
   render::Renderer renderer_;
 };

@@ -65,6 +65,10 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     pacer_.keep_pace(m, *this);
   }
 
+  void on_screen_change(pc::Machine& m) override {
+    if (script_) script_->screen_changed(m);
+  }
+
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
     check_signals();
     if (script_) {

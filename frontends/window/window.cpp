@@ -123,6 +123,9 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
 
   void on_time(pc::Machine& m) override;
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override;
+  void on_screen_change(pc::Machine& m) override {
+    if (script_) script_->screen_changed(m);
+  }
   bool wait_until(Clock::time_point deadline) override;
   void press(std::uint8_t scan, std::uint8_t ascii) override {
     machine_.press_key(scan, ascii);
