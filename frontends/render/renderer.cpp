@@ -63,17 +63,18 @@ int Renderer::phase(pc::Ticks now) {
 }
 
 void Renderer::render(const pc::Machine& machine, pc::Ticks now, Picture& out) const {
-  if (machine.video().graphics()) {
-    render_graphics(machine, out);
-  } else {
-    render_text(machine, now, out, 0, pc::text_rows);
-  }
+  render_rows(machine, now, out, 0, pc::text_rows);
 }
 
 void Renderer::render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                            int end_row) const {
-  if (machine.video().graphics()) return;
-  render_text(machine, now, out, std::max(first_row, 0), std::min(end_row, pc::text_rows));
+  first_row = std::max(first_row, 0);
+  end_row = std::min(end_row, pc::text_rows);
+  if (machine.video().graphics()) {
+    render_graphics(machine, out, first_row, end_row);
+  } else {
+    render_text(machine, now, out, first_row, end_row);
+  }
 }
 
 std::bitset<pc::text_rows> Renderer::blinking_rows(const pc::Machine& machine) {
@@ -162,7 +163,9 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
   }
 }
 
-void Renderer::render_graphics(const pc::Machine& machine, Picture& out) const {
+void Renderer::render_graphics(const pc::Machine& machine, Picture& out, int first_row,
+                               int end_row) const {
+  constexpr int lines_per_row = pc::graphics_height / pc::text_rows;
   const pc::Video& v = machine.video();
   const auto& colours = rgbi_colours();
   static constexpr std::array<std::array<int, 3>, 2> palettes = {{{2, 4, 6}, {3, 5, 7}}};
@@ -175,7 +178,7 @@ void Renderer::render_graphics(const pc::Machine& machine, Picture& out) const {
   }
   out.border = map[0];
   const std::uint8_t* mem = machine.memory().data() + pc::linear(pc::colour_video_segment, 0);
-  for (int y = 0; y < pc::graphics_height; ++y) {
+  for (int y = first_row * lines_per_row; y < end_row * lines_per_row; ++y) {
     const std::uint8_t* row =
         mem + (y & 1) * pc::graphics_odd_rows_offset + (y >> 1) * pc::graphics_bytes_per_row;
     auto* p = &out.rgba[static_cast<std::size_t>(y * 2 * picture_width * 4)];

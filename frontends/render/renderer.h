@@ -46,8 +46,8 @@ class Renderer {
   void render(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
   // Which blink phases a picture at `now` shows; a frontend redraws when this changes.
   static int phase(pc::Ticks now);
-  // Draws only the text rows [first_row, end_row), as render() draws them, and leaves the rest
-  // of `out` as it is; does nothing in the graphics modes.
+  // Draws only the rows [first_row, end_row) (text rows, or bands of 8 graphics lines: 16
+  // picture lines either way), as render() draws them, and leaves the rest of `out` as it is.
   void render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                    int end_row) const;
   // The text rows whose look follows the blink phases (a blinking character, the cursor):
@@ -57,7 +57,7 @@ class Renderer {
  private:
   void render_text(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                    int end_row) const;
-  void render_graphics(const pc::Machine& machine, Picture& out) const;
+  void render_graphics(const pc::Machine& machine, Picture& out, int first_row, int end_row) const;
   Phosphor phosphor_ = Phosphor::green;
 };
 

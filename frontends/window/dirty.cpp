@@ -67,6 +67,48 @@ Rect changed_region(const render::Picture& before, const render::Picture& after,
   return Rect{left, top, right - left, bottom - top + 1};
 }
 
+ShownPicture::CursorLook ShownPicture::cursor_look(const pc::Video& v) {
+  if (v.graphics()) return {};
+  const pc::Cursor c = v.cursor(v.shown_page());
+  return {v.shown_page(),    c.row, c.column, v.cursor_start_line(), v.cursor_end_line(),
+          v.cursor_visible()};
+}
+
+Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
+  constexpr int row_height = render::picture_height / pc::text_rows;
+  constexpr std::size_t band_bytes = row_bytes * row_height;
+  const pc::Video& v = machine.video();
+  const int phase = v.graphics() ? 0 : render::Renderer::phase(now);
+  const CursorLook cursor = cursor_look(v);
+  Rect changed;
+  if (!valid_) {
+    renderer_.render(machine, now, shown_);
+    changed = whole_picture;
+  } else {
+    std::bitset<pc::text_rows> rows = v.rows_changed_since(mark_);
+    if (phase != phase_) rows |= render::Renderer::blinking_rows(machine);
+    if (!(cursor == cursor_)) {
+      for (int row : {cursor_.row, cursor.row})
+        if (row >= 0 && row < pc::text_rows) rows.set(static_cast<std::size_t>(row));
+    }
+    for (int row = 0; row < pc::text_rows; ++row) {
+      if (!rows[static_cast<std::size_t>(row)]) continue;
+      renderer_.render_rows(machine, now, scratch_, row, row + 1);
+      shown_.border = scratch_.border;
+      const Rect r = changed_region(shown_, scratch_, row * row_height, (row + 1) * row_height);
+      if (is_empty(r)) continue;
+      const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * band_bytes);
+      std::copy_n(scratch_.rgba.begin() + offset, band_bytes, shown_.rgba.begin() + offset);
+      changed = united(changed, r);
+    }
+  }
+  valid_ = true;
+  mark_ = v.mark();
+  phase_ = phase;
+  cursor_ = cursor;
+  return changed;
+}
+
 Scaler::Scaler(Rect area, int width, int height)
     : area_(area),
       width_(width),

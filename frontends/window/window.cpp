@@ -142,7 +142,6 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool frontend_key(const SDL_KeyboardEvent& k);
   void hold_while_paused();
   void refresh(Clock::time_point wall);
-  Rect redraw_blinking_rows(pc::Ticks t);
   // Shows shown_, of which only `changed` is new (everything after an expose).
   void present(Rect changed = whole_picture);
   pc::Ticks settled_time(Clock::time_point wall) const;
@@ -163,9 +162,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   Settings settings_;
   script::Runner* script_;
   realtime::Pacer pacer_;
-  render::Renderer picture_renderer_;
-  render::Picture picture_, shown_;
-  bool have_shown_ = false;
+  ShownPicture shown_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   int shown_phase_ = -1;
   bool expose_ = true;
@@ -187,7 +184,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
 
 WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Runner* script)
     : machine_(m), settings_(settings), script_(script), pacer_(m.now(), Clock::now()) {
-  picture_renderer_.set_phosphor(settings.phosphor);
+  shown_.set_phosphor(settings.phosphor);
   // A 4:3 window of about four fifths of the screen's height.
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -395,45 +392,17 @@ void WindowDriver::refresh(Clock::time_point wall) {
   const int phase = v.graphics() ? 0 : render::Renderer::phase(t);
   if ((generation != shown_generation_ || phase != shown_phase_ || expose_) &&
       wall >= next_frame_) {
-    // Only a picture that differs is sent (a program may rewrite the same screen), and of it
-    // only the part that changed.
-    const bool all = expose_ || !have_shown_;
-    Rect changed;
-    if (!all && generation == shown_generation_) {
-      changed = redraw_blinking_rows(t);
-    } else {
-      picture_renderer_.render(machine_, t, picture_);
-      changed = all ? whole_picture : changed_region(shown_, picture_);
-      if (!is_empty(changed)) std::swap(picture_, shown_);
-    }
+    // Only the rows that may have changed are drawn again, and only the part that differs
+    // is sent (a program may rewrite the same screen).
+    const Rect changed = shown_.update(machine_, t);
     shown_generation_ = generation;
     shown_phase_ = phase;
-    if (!is_empty(changed)) {
-      have_shown_ = true;
-      present(changed);
+    if (expose_ || !is_empty(changed)) {
+      present(expose_ ? whole_picture : changed);
       next_frame_ = wall + frame_period_;
     }
   }
   update_title(wall);
-}
-
-// Only the blink phases moved on: the rows that blink are drawn again (into picture_, which
-// is scratch here) and those that differ are copied into shown_.
-Rect WindowDriver::redraw_blinking_rows(pc::Ticks t) {
-  constexpr int row_height = render::picture_height / pc::text_rows;
-  constexpr std::size_t row_bytes = std::size_t{render::picture_width} * 4 * row_height;
-  const auto rows = render::Renderer::blinking_rows(machine_);
-  Rect changed;
-  for (int row = 0; row < pc::text_rows; ++row) {
-    if (!rows[static_cast<std::size_t>(row)]) continue;
-    picture_renderer_.render_rows(machine_, t, picture_, row, row + 1);
-    const Rect r = changed_region(shown_, picture_, row * row_height, (row + 1) * row_height);
-    if (is_empty(r)) continue;
-    const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * row_bytes);
-    std::copy_n(picture_.rgba.begin() + offset, row_bytes, shown_.rgba.begin() + offset);
-    changed = united(changed, r);
-  }
-  return changed;
 }
 
 void WindowDriver::present(Rect changed) {
@@ -442,18 +411,19 @@ void WindowDriver::present(Rect changed) {
   int w = 0, h = 0;
   screen_->output_size(w, h);
   const Rect r = fit_picture(w, h, settings_.integer_scaling, settings_.aspect);
-  screen_->show(shown_, r, changed, full);
+  screen_->show(shown_.picture(), r, changed, full);
   ++frames_;
   if (first_frame_ms_ < 0 && stats_) first_frame_ms_ = ms_since_process_start();
 }
 
 void WindowDriver::screenshot() {
-  if (!have_shown_) picture_renderer_.render(machine_, machine_.now(), shown_);
+  // The picture saved is the display now; the window shows it whole at its next frame.
+  if (!is_empty(shown_.update(machine_, settled_time(Clock::now())))) expose_ = true;
   const std::filesystem::path folder = pictures_folder();
   std::filesystem::path file = folder / ("farnglocke-" + timestamp() + ".png");
   for (int n = 2; std::filesystem::exists(file); ++n)
     file = folder / ("farnglocke-" + timestamp() + "-" + std::to_string(n) + ".png");
-  if (render::write_png(file, shown_)) {
+  if (render::write_png(file, shown_.picture())) {
     std::cerr << "farnglocke: screenshot saved to " << file.string() << "\n";
     notice("screenshot saved to " + file.string());
   } else {
