@@ -28,8 +28,6 @@ namespace {
 
 using Clock = realtime::Clock;
 
-// A working program lets the window look at its events this often.
-constexpr auto event_interval = std::chrono::milliseconds(4);
 // While sound plays, the queue is topped up this often.
 constexpr auto audio_interval = std::chrono::milliseconds(4);
 // How long a message (the screenshot's place) stays in the title.
@@ -130,10 +128,12 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   void press(std::uint8_t scan, std::uint8_t ascii) override {
     machine_.press_key(scan, ascii);
     input_ = true;
+    changes_.input();
   }
   void release(std::uint8_t scan) override {
     machine_.release_key(scan);
     input_ = true;
+    changes_.input();
   }
 
  private:
@@ -145,6 +145,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   // Shows shown_, of which only `changed` is new (everything after an expose).
   void present(Rect changed = whole_picture);
   pc::Ticks settled_time(Clock::time_point wall) const;
+  pc::Ticks run_ahead_limit(Clock::time_point wall) const override;
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const;
   void screenshot();
   void notice(std::string text);
@@ -171,6 +172,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool idle_ = false;
   pc::Ticks idle_until_ = 0;
   bool input_ = false;
+  realtime::ChangeTiming changes_;
   bool paused_ = false;
   bool muted_ = false;
   std::string notice_;
@@ -219,9 +221,19 @@ WindowDriver::~WindowDriver() {
   }
 }
 
+// Virtual time that is over at wall time `wall`: the program may have run ahead of it.
 pc::Ticks WindowDriver::settled_time(Clock::time_point wall) const {
-  if (!idle_ || paused_) return machine_.now();
-  return std::clamp(pacer_.virtual_at(wall), machine_.now(), idle_until_);
+  if (paused_) return machine_.now();
+  return std::min(pacer_.virtual_at(wall), idle_ ? idle_until_ : machine_.now());
+}
+
+// A change waits for its frame; otherwise the program may go on to the next blink step (the
+// window wakes there anyway, and 7.5 times a second at most in graphics).
+pc::Ticks WindowDriver::run_ahead_limit(Clock::time_point wall) const {
+  if (paused_) return 0;
+  if (changes_.waiting() || expose_ || machine_.video().generation() != shown_generation_)
+    return pacer_.virtual_at(std::max(next_frame_, wall));
+  return next_phase_change(pacer_.virtual_at(wall));
 }
 
 void WindowDriver::trim() {
@@ -232,9 +244,10 @@ void WindowDriver::trim() {
 
 void WindowDriver::on_time(pc::Machine& m) {
   if (script_) script_->step(m);
+  changes_.note(m);
   const auto wall = Clock::now();
   if (wall >= next_events_) {
-    next_events_ = wall + event_interval;
+    next_events_ = wall + frame_period_;
     pump_events();
     hold_while_paused();
     refresh(wall);
@@ -247,6 +260,7 @@ pc::Ticks WindowDriver::on_idle(pc::Machine& m, pc::Ticks until) {
     if (script_->step(m)) return m.now();
     until = std::clamp(script_->deadline(m), m.now(), until);
   }
+  changes_.waits(m);
   input_ = false;
   pump_events();
   hold_while_paused();
@@ -262,7 +276,8 @@ Clock::time_point WindowDriver::next_wake(Clock::time_point wall,
                                           Clock::time_point deadline) const {
   Clock::time_point wake = deadline;
   const pc::Video& v = machine_.video();
-  if (v.generation() != shown_generation_ || expose_) wake = std::min(wake, next_frame_);
+  if (v.generation() != shown_generation_ || expose_)
+    wake = std::min(wake, std::max(next_frame_, expose_ ? wall : changes_.due(pacer_, wall)));
   if (!v.graphics() && !paused_) {
     const pc::Ticks t = settled_time(wall);
     wake = std::min(wake, std::max(next_frame_, pacer_.wall_at(next_phase_change(t))));
@@ -390,13 +405,15 @@ void WindowDriver::refresh(Clock::time_point wall) {
   const pc::Video& v = machine_.video();
   const std::uint64_t generation = v.generation();
   const int phase = v.graphics() ? 0 : render::Renderer::phase(t);
+  changes_.note(machine_);
   if ((generation != shown_generation_ || phase != shown_phase_ || expose_) &&
-      wall >= next_frame_) {
+      wall >= next_frame_ && (expose_ || wall >= changes_.due(pacer_, wall))) {
     // Only the rows that may have changed are drawn again, and only the part that differs
     // is sent (a program may rewrite the same screen).
     const Rect changed = shown_.update(machine_, t);
     shown_generation_ = generation;
     shown_phase_ = phase;
+    changes_.shown();
     if (expose_ || !is_empty(changed)) {
       present(expose_ ? whole_picture : changed);
       next_frame_ = wall + frame_period_;
