@@ -77,9 +77,13 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
       until = std::clamp(script_->deadline(m), m.now(), until);
     }
     changes_.waits(m);
-    input_ = false;
-    read_input(0);
-    if (input_) return m.now();
+    // Keys are looked at once a frame here; a sleep below wakes for them at once anyway.
+    if (const auto wall = Clock::now(); wall >= next_input_) {
+      next_input_ = wall + input_interval;
+      input_ = false;
+      read_input(0);
+      if (input_) return m.now();
+    }
     idle_ = true;
     idle_until_ = until;
     const pc::Ticks reached = pacer_.idle(m, until, *this);

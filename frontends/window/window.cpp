@@ -261,10 +261,14 @@ pc::Ticks WindowDriver::on_idle(pc::Machine& m, pc::Ticks until) {
     until = std::clamp(script_->deadline(m), m.now(), until);
   }
   changes_.waits(m);
-  input_ = false;
-  pump_events();
-  hold_while_paused();
-  if (input_) return m.now();
+  // Events are looked at once a frame here; a sleep below wakes for them at once anyway.
+  if (const auto wall = Clock::now(); wall >= next_events_) {
+    next_events_ = wall + frame_period_;
+    input_ = false;
+    pump_events();
+    hold_while_paused();
+    if (input_) return m.now();
+  }
   idle_ = true;
   idle_until_ = until;
   const pc::Ticks reached = pacer_.idle(m, until, *this);
