@@ -119,7 +119,6 @@ class Machine {
   // Work that takes `cost`: time passes, due interrupts run, the frontend is let in.
   void charge(Ticks cost) {
     now_ += cost;
-    if (watch_screen_ && video_.generation() != watched_generation_) screen_changed();
     if (now_ >= next_event_) service();
   }
   // The program waits: time may jump towards `until` (returns early on input).
@@ -135,10 +134,12 @@ class Machine {
 
   // Frontend side.
   void set_driver(Driver* driver) { driver_ = driver; }
-  // While on, the driver hears of every change of the display (Driver::on_screen_change).
+  // While on, the driver hears of every change of the display (Driver::on_screen_change):
+  // every charge then comes to service(), which looks.
   void watch_screen(bool on) {
     watch_screen_ = on;
     watched_generation_ = video_.generation();
+    set_next_event(next_due_);
   }
   void set_catalog(const ProgramCatalog* catalog) { catalog_ = catalog; }
   const ProgramCatalog* catalog() const { return catalog_; }
@@ -163,7 +164,10 @@ class Machine {
   void bios_timer_tick();
   void bios_keyboard();
   void speaker_changed();
-  void screen_changed();
+  void set_next_event(Ticks due) {
+    next_due_ = due;
+    next_event_ = watch_screen_ ? 0 : due;
+  }
 
   Memory memory_;
   Video video_;
@@ -185,7 +189,8 @@ class Machine {
   Ticks now_ = 0;
   Ticks next_timer_;
   Ticks next_sync_ = 0;
-  Ticks next_event_ = 0;
+  Ticks next_event_ = 0;  // when charge() must come to service()
+  Ticks next_due_ = 0;    // when an interrupt or the driver is due
   Ticks skipped_remainder_ = 0;
   std::uint8_t port61_ = 0;
   bool in_interrupt_ = false;
