@@ -134,6 +134,16 @@ std::bitset<text_rows> Video::rows_changed_since(const DisplayMark& since) const
   return rows;
 }
 
+std::bitset<graphics_height> Video::graphics_lines_changed_since(const DisplayMark& since) const {
+  std::bitset<graphics_height> lines;
+  if (since.layout != layout_generation_ || !graphics()) return lines.set();
+  if (since.memory == memory_.video_generation()) return lines;
+  for (int y = 0; y < graphics_height; ++y)
+    lines[static_cast<std::size_t>(y)] = memory_.video_changed_since(
+        linear(colour_video_segment, pixel_offset(0, y)), graphics_bytes_per_row, since.memory);
+  return lines;
+}
+
 void Video::mirror_to_bios_data() {
   memory_.write(bios_data_segment, bda::video_mode, static_cast<std::uint8_t>(mode_));
   memory_.write16(linear(bios_data_segment, bda::video_columns),

@@ -105,6 +105,8 @@ class Video {
   // changed after `since`; all of them after a new mode, shown page or colours. The cursor
   // is not counted: it is a register, and who shows it keeps where it was shown.
   std::bitset<text_rows> rows_changed_since(const DisplayMark& since) const;
+  // The same for each of the 200 lines of the graphics screen (all of them in text modes).
+  std::bitset<graphics_height> graphics_lines_changed_since(const DisplayMark& since) const;
 
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }

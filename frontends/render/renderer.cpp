@@ -71,7 +71,8 @@ void Renderer::render_rows(const pc::Machine& machine, pc::Ticks now, Picture& o
   first_row = std::max(first_row, 0);
   end_row = std::min(end_row, pc::text_rows);
   if (machine.video().graphics()) {
-    render_graphics(machine, out, first_row, end_row);
+    constexpr int lines_per_row = pc::graphics_height / pc::text_rows;
+    render_graphics_lines(machine, out, first_row * lines_per_row, end_row * lines_per_row);
   } else {
     render_text(machine, now, out, first_row, end_row);
   }
@@ -163,9 +164,10 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
   }
 }
 
-void Renderer::render_graphics(const pc::Machine& machine, Picture& out, int first_row,
-                               int end_row) const {
-  constexpr int lines_per_row = pc::graphics_height / pc::text_rows;
+void Renderer::render_graphics_lines(const pc::Machine& machine, Picture& out, int first_line,
+                                     int end_line) const {
+  first_line = std::max(first_line, 0);
+  end_line = std::min(end_line, pc::graphics_height);
   const pc::Video& v = machine.video();
   const auto& colours = rgbi_colours();
   static constexpr std::array<std::array<int, 3>, 2> palettes = {{{2, 4, 6}, {3, 5, 7}}};
@@ -178,7 +180,7 @@ void Renderer::render_graphics(const pc::Machine& machine, Picture& out, int fir
   }
   out.border = map[0];
   const std::uint8_t* mem = machine.memory().data() + pc::linear(pc::colour_video_segment, 0);
-  for (int y = first_row * lines_per_row; y < end_row * lines_per_row; ++y) {
+  for (int y = first_line; y < end_line; ++y) {
     const std::uint8_t* row =
         mem + (y & 1) * pc::graphics_odd_rows_offset + (y >> 1) * pc::graphics_bytes_per_row;
     auto* p = &out.rgba[static_cast<std::size_t>(y * 2 * picture_width * 4)];

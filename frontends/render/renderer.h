@@ -44,6 +44,9 @@ class Renderer {
   void set_phosphor(Phosphor p) { phosphor_ = p; }
   // Draws the shown display as it looks at virtual time `now` (blink and cursor phase).
   void render(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
+  // Draws only the graphics lines [first_line, end_line) (two picture lines each).
+  void render_graphics_lines(const pc::Machine& machine, Picture& out, int first_line,
+                             int end_line) const;
   // Which blink phases a picture at `now` shows; a frontend redraws when this changes.
   static int phase(pc::Ticks now);
   // Draws only the rows [first_row, end_row) (text rows, or bands of 8 graphics lines: 16

@@ -74,9 +74,20 @@ ShownPicture::CursorLook ShownPicture::cursor_look(const pc::Video& v) {
           v.cursor_visible()};
 }
 
+// The picture lines [first_y, end_y) just drawn into scratch_ go into the shown picture where
+// they differ from it; returns the part that does.
+Rect ShownPicture::take_lines(int first_y, int end_y) {
+  shown_.border = scratch_.border;
+  const Rect r = changed_region(shown_, scratch_, first_y, end_y);
+  if (is_empty(r)) return r;
+  const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first_y) * row_bytes);
+  std::copy_n(scratch_.rgba.begin() + offset, static_cast<std::size_t>(end_y - first_y) * row_bytes,
+              shown_.rgba.begin() + offset);
+  return r;
+}
+
 Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
   constexpr int row_height = render::picture_height / pc::text_rows;
-  constexpr std::size_t band_bytes = row_bytes * row_height;
   const pc::Video& v = machine.video();
   const int phase = v.graphics() ? 0 : render::Renderer::phase(now);
   const CursorLook cursor = cursor_look(v);
@@ -84,6 +95,14 @@ Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
   if (!valid_) {
     renderer_.render(machine, now, shown_);
     changed = whole_picture;
+  } else if (v.graphics()) {
+    // Line by line: a sprite seldom fills a whole row of cells.
+    const auto lines = v.graphics_lines_changed_since(mark_);
+    for (int y = 0; y < pc::graphics_height; ++y) {
+      if (!lines[static_cast<std::size_t>(y)]) continue;
+      renderer_.render_graphics_lines(machine, scratch_, y, y + 1);
+      changed = united(changed, take_lines(2 * y, 2 * y + 2));
+    }
   } else {
     std::bitset<pc::text_rows> rows = v.rows_changed_since(mark_);
     if (phase != phase_) rows |= render::Renderer::blinking_rows(machine);
@@ -94,12 +113,7 @@ Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
     for (int row = 0; row < pc::text_rows; ++row) {
       if (!rows[static_cast<std::size_t>(row)]) continue;
       renderer_.render_rows(machine, now, scratch_, row, row + 1);
-      shown_.border = scratch_.border;
-      const Rect r = changed_region(shown_, scratch_, row * row_height, (row + 1) * row_height);
-      if (is_empty(r)) continue;
-      const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * band_bytes);
-      std::copy_n(scratch_.rgba.begin() + offset, band_bytes, shown_.rgba.begin() + offset);
-      changed = united(changed, r);
+      changed = united(changed, take_lines(row * row_height, (row + 1) * row_height));
     }
   }
   valid_ = true;

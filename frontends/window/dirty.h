@@ -47,6 +47,7 @@ class ShownPicture {
     bool operator==(const CursorLook&) const = default;
   };
   static CursorLook cursor_look(const pc::Video& v);
+  Rect take_lines(int first_y, int end_y);
 
   render::Renderer renderer_;
   render::Picture shown_, scratch_;
