@@ -304,6 +304,7 @@ bool WindowDriver::wait_until(Clock::time_point deadline) {
       handle(e);
       pump_events();
     }
+    next_events_ = Clock::now() + frame_period_;  // the wait has just looked at them
     if (paused_) {
       hold_while_paused();
       return false;
