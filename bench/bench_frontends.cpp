@@ -13,7 +13,13 @@
 #ifdef FARNGLOCKE_HAVE_WINDOW
 #include <SDL.h>
 
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "frontends/window/dirty.h"
 #include "frontends/window/layout.h"
+#include "frontends/window/present.h"
 #endif
 
 namespace {
@@ -74,9 +80,12 @@ BENCHMARK(BM_TerminalTextFrame16);
 #endif
 
 #ifdef FARNGLOCKE_HAVE_WINDOW
-// Render, convert into the streaming texture, scale and present, as the window does it, in a
-// 1024x768 window (on SDL's offscreen driver where there is no display).
-void BM_WindowFrame(benchmark::State& state) {
+// The window's own path, frame after frame: the rows that changed drawn again and compared
+// (ShownPicture), converted into the window's surface, scaled and sent (Presenter), in a
+// 1024x768 window (on SDL's offscreen driver where there is no display). `change` is what
+// the program does between two frames.
+void window_frame(benchmark::State& state, void (*prepare)(pc::Machine&),
+                  void (*change)(pc::Machine&, int frame), pc::Ticks frame_time) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -84,41 +93,73 @@ void BM_WindowFrame(benchmark::State& state) {
     state.SkipWithError(SDL_GetError());
     return;
   }
-  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 1024, 768, 0);
-  SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
-  const std::uint32_t format = win ? SDL_GetWindowPixelFormat(win) : SDL_PIXELFORMAT_RGB888;
-  SDL_Texture* tex =
-      ren ? SDL_CreateTexture(ren, format, SDL_TEXTUREACCESS_STREAMING, 640, 400) : nullptr;
-  if (!tex) {
-    state.SkipWithError(SDL_GetError());
-    SDL_Quit();
-    return;
+  {
+    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> win(
+        SDL_CreateWindow("bench", 0, 0, 1024, 768, 0), SDL_DestroyWindow);
+    std::optional<window::Presenter> presenter;
+    try {
+      if (win) presenter.emplace(win.get());
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+    }
+    if (presenter) {
+      pc::Machine m{pc::MachineConfig{}};
+      prepare(m);
+      window::ShownPicture shown;
+      int w = 0, h = 0;
+      presenter->output_size(w, h);
+      const window::Rect area = window::fit_picture(w, h, false);
+      pc::Ticks t = 0;
+      presenter->show(shown.picture(), area, shown.update(m, t), true);
+      int frame = 0;
+      double pixels = 0;
+      for (auto _ : state) {
+        change(m, ++frame);
+        t += frame_time;
+        const window::Rect changed = shown.update(m, t);
+        presenter->show(shown.picture(), area, changed, false);
+        pixels += static_cast<double>(changed.w) * changed.h;
+      }
+      state.counters["changed px/frame"] = pixels / static_cast<double>(state.iterations());
+    }
   }
-  pc::Machine m{pc::MachineConfig{}};
-  fill_text(m, 1);
-  render::Renderer renderer;
-  render::Picture picture;
-  pc::Ticks t = 0;
-  const window::Rect r = window::fit_picture(1024, 768, false);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  for (auto _ : state) {
-    renderer.render(m, t, picture);
-    t += pc::ticks_from_ms(16);
-    void* pixels = nullptr;
-    int pitch = 0;
-    SDL_LockTexture(tex, nullptr, &pixels, &pitch);
-    SDL_ConvertPixels(640, 400, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), 640 * 4, format,
-                      pixels, pitch);
-    SDL_UnlockTexture(tex);
-    SDL_RenderCopy(ren, tex, nullptr, &dst);
-    SDL_RenderPresent(ren);
-  }
-  SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(ren);
-  SDL_DestroyWindow(win);
   SDL_Quit();
 }
+
+constexpr pc::Ticks one_frame = pc::ticks_from_ms(1000.0 / pc::refresh_hz);
+
+void text_screen(pc::Machine& m) {
+  fill_text(m, 1);
+}
+void sprite_field(pc::Machine& m) {
+  fill_graphics(m, 1);
+}
+// Every cell new: the worst case.
+void BM_WindowFrame(benchmark::State& s) {
+  window_frame(
+      s, text_screen, [](pc::Machine& m, int frame) { fill_text(m, 2 + frame % 2); }, one_frame);
+}
+// Only the cursor blinks: the frame of a program waiting for a key.
+void BM_WindowFrameCursorBlink(benchmark::State& s) {
+  window_frame(
+      s, text_screen, [](pc::Machine&, int) {}, one_frame * render::cursor_blink_frames);
+}
+// A 16x16 sprite moves across the graphics screen, as in a game.
+void BM_WindowFrameSprite(benchmark::State& s) {
+  window_frame(
+      s, sprite_field,
+      [](pc::Machine& m, int frame) {
+        const int x = frame % 300, y = 90;
+        for (int dy = 0; dy < 16; ++dy) {
+          m.video().set_pixel(x - 1, y + dy, 0);  // where it was
+          for (int dx = 0; dx < 16; ++dx) m.video().set_pixel(x + dx, y + dy, 3);
+        }
+      },
+      one_frame);
+}
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFrameCursorBlink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFrameSprite)->Unit(benchmark::kMicrosecond);
 
 void BM_RendererOnly(benchmark::State& state) {
   pc::Machine m{pc::MachineConfig{}};

@@ -6,6 +6,7 @@
 #include "frontends/render/renderer.h"
 #include "pc/machine.h"
 #include "runtime/runtime.h"
+#include "uhr/uhr.h"
 
 namespace {
 
@@ -68,5 +69,30 @@ void BM_PrintAndPollMinute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintAndPollMinute)->Unit(benchmark::kMillisecond);
+
+// One minute of emulated time of the clock, which polls the keys and the time of day without
+// a pause: headless, a minute takes this long (60 s divided by it is the speed-up).
+void BM_UhrMinute(benchmark::State& state) {
+  struct Stop {};
+  struct StopAfterAMinute final : pc::Driver {
+    void on_time(pc::Machine& m) override {
+      if (m.now() >= pc::ticks_from_s(60)) throw Stop{};
+    }
+    pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
+      on_time(m);
+      return until;
+    }
+  };
+  for (auto _ : state) {
+    pc::Machine m(config());
+    StopAfterAMinute driver;
+    m.set_driver(&driver);
+    try {
+      uhr::run(m);
+    } catch (const Stop&) {
+    }
+  }
+}
+BENCHMARK(BM_UhrMinute)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,13 +70,18 @@ bool Dos::input_ready() {
 
 TimeOfDay Dos::time() {
   charge();
-  const double seconds = m_.bios_tick_count() / bios_tick_hz;
+  // Programs poll the clock far more often than it ticks: work it out once per tick.
+  const std::uint32_t count = m_.bios_tick_count();
+  if (count == time_count_) return time_;
+  time_count_ = count;
+  const double seconds = count / bios_tick_hz;
   const auto centis = static_cast<long>(seconds * 100.0);
   TimeOfDay t;
   t.hundredths = static_cast<int>(centis % 100);
   t.seconds = static_cast<int>((centis / 100) % 60);
   t.minutes = static_cast<int>((centis / 6000) % 60);
   t.hours = static_cast<int>((centis / 360000) % 24);
+  time_ = t;
   return t;
 }
 

@@ -46,6 +46,9 @@ class Dos {
   Machine& m_;
   // A key without a character is read as 0 and then its scan code.
   std::uint8_t pending_scan_ = 0;
+  // The time of day last worked out, and the BIOS tick count it belongs to.
+  std::uint32_t time_count_ = ~std::uint32_t{0};
+  TimeOfDay time_;
 };
 
 }  // namespace pc

@@ -137,18 +137,17 @@ void Machine::watch_key(std::uint8_t scan_code, std::uint8_t ascii, bool down) {
 void Machine::press_key(std::uint8_t scan_code, std::uint8_t ascii) {
   watch_key(scan_code, ascii, true);
   keyboard_.press(scan_code, ascii);
-  next_event_ = now_;
+  set_next_event(now_);
 }
 
 void Machine::release_key(std::uint8_t scan_code) {
   watch_key(scan_code, 0, false);
   keyboard_.release(scan_code);
-  next_event_ = now_;
+  set_next_event(now_);
 }
 
 void Machine::update_next_event() {
-  next_event_ = std::min(next_timer_, next_sync_);
-  if (keyboard_.irq_pending()) next_event_ = now_;
+  set_next_event(keyboard_.irq_pending() ? now_ : std::min(next_timer_, next_sync_));
 }
 
 void Machine::run_vector(int number) {
@@ -174,8 +173,15 @@ void Machine::deliver_interrupts() {
 }
 
 void Machine::service() {
+  if (watch_screen_) {
+    if (video_.generation() != watched_generation_) {
+      watched_generation_ = video_.generation();
+      if (driver_) driver_->on_screen_change(*this);
+    }
+    if (now_ < next_due_) return;
+  }
   if (in_interrupt_) {
-    next_event_ = now_ + driver_sync_interval;
+    set_next_event(now_ + driver_sync_interval);
     return;
   }
   deliver_interrupts();

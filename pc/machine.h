@@ -55,6 +55,9 @@ class Driver {
   // The program waits until `until`. Return how far virtual time may go now (at most
   // `until`); returning earlier (after feeding a key, say) lets the program look again.
   virtual Ticks on_idle(Machine& m, Ticks until) = 0;
+  // The shown display changed while it was watched (Machine::watch_screen): at the next
+  // touch of the PC after the change, so a picture that stands only for a moment is seen.
+  virtual void on_screen_change(Machine& m) { (void)m; }
 };
 
 // Watches what reaches the PC from outside, each at the moment the PC first sees it, so
@@ -148,6 +151,13 @@ class Machine {
 
   // Frontend side.
   void set_driver(Driver* driver) { driver_ = driver; }
+  // While on, the driver hears of every change of the display (Driver::on_screen_change):
+  // every charge then comes to service(), which looks.
+  void watch_screen(bool on) {
+    watch_screen_ = on;
+    watched_generation_ = video_.generation();
+    set_next_event(next_due_);
+  }
   void set_catalog(const ProgramCatalog* catalog) { catalog_ = catalog; }
   const ProgramCatalog* catalog() const { return catalog_; }
   void press_key(std::uint8_t scan_code, std::uint8_t ascii);
@@ -173,6 +183,10 @@ class Machine {
   void bios_keyboard();
   void speaker_changed();
   void watch_key(std::uint8_t scan_code, std::uint8_t ascii, bool down);
+  void set_next_event(Ticks due) {
+    next_due_ = due;
+    next_event_ = watch_screen_ ? 0 : due;
+  }
 
   Memory memory_;
   Video video_;
@@ -194,10 +208,13 @@ class Machine {
   Ticks now_ = 0;
   Ticks next_timer_;
   Ticks next_sync_ = 0;
-  Ticks next_event_ = 0;
+  Ticks next_event_ = 0;  // when charge() must come to service()
+  Ticks next_due_ = 0;    // when an interrupt or the driver is due
   Ticks skipped_remainder_ = 0;
   std::uint8_t port61_ = 0;
   bool in_interrupt_ = false;
+  bool watch_screen_ = false;
+  std::uint64_t watched_generation_ = 0;
   Driver* driver_ = nullptr;
   InputWatcher* watcher_ = nullptr;
   // Keys given during the driver's part of a wait: the PC sees them when the wait ends.

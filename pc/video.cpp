@@ -70,6 +70,7 @@ void Video::set_mode_registers(int mode) {
   // Graphics modes start on palette 1 over black; text modes with a black border.
   colour_select_ = graphics() ? 0x20 : 0x00;
   ++register_generation_;
+  ++layout_generation_;
   mirror_to_bios_data();
 }
 
@@ -77,6 +78,7 @@ void Video::set_shown_page(int page) {
   if (page < 0 || page >= pages()) return;
   shown_page_ = page;
   ++register_generation_;
+  ++layout_generation_;
   mirror_to_bios_data();
 }
 
@@ -103,6 +105,43 @@ void Video::set_cursor_shape(int start_line, int end_line) {
 void Video::set_colour_select(std::uint8_t value) {
   colour_select_ = value;
   ++register_generation_;
+  ++layout_generation_;
+}
+
+std::bitset<text_rows> Video::rows_changed_since(const DisplayMark& since) const {
+  std::bitset<text_rows> rows;
+  if (since.layout != layout_generation_) return rows.set();
+  if (since.memory == memory_.video_generation()) return rows;
+  constexpr int lines_per_band = graphics_height / text_rows;
+  for (int row = 0; row < text_rows; ++row) {
+    bool changed = false;
+    if (graphics()) {
+      // A band's even lines lie together in the first half, its odd lines in the second.
+      const std::uint32_t band =
+          linear(colour_video_segment, 0) +
+          static_cast<std::uint32_t>(row * lines_per_band / 2) * graphics_bytes_per_row;
+      const std::uint32_t bytes = lines_per_band / 2 * graphics_bytes_per_row;
+      changed = memory_.video_changed_since(band, bytes, since.memory) ||
+                memory_.video_changed_since(band + graphics_odd_rows_offset, bytes, since.memory);
+    } else {
+      const auto row_bytes = static_cast<std::uint32_t>(columns() * 2);
+      changed = memory_.video_changed_since(
+          linear(segment(), page_offset(shown_page_)) + static_cast<std::uint32_t>(row) * row_bytes,
+          row_bytes, since.memory);
+    }
+    rows[static_cast<std::size_t>(row)] = changed;
+  }
+  return rows;
+}
+
+std::bitset<graphics_height> Video::graphics_lines_changed_since(const DisplayMark& since) const {
+  std::bitset<graphics_height> lines;
+  if (since.layout != layout_generation_ || !graphics()) return lines.set();
+  if (since.memory == memory_.video_generation()) return lines;
+  for (int y = 0; y < graphics_height; ++y)
+    lines[static_cast<std::size_t>(y)] = memory_.video_changed_since(
+        linear(colour_video_segment, pixel_offset(0, y)), graphics_bytes_per_row, since.memory);
+  return lines;
 }
 
 void Video::mirror_to_bios_data() {

@@ -3,6 +3,7 @@
 // (80x25 text). Holds the registers the picture depends on; the picture itself is in memory.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "pc/memory.h"
@@ -36,6 +37,13 @@ inline constexpr int vertical_sync_lines = 16;
 // Port 3DAh status bits.
 inline constexpr std::uint8_t status_display_off = 0x01;
 inline constexpr std::uint8_t status_vertical_retrace = 0x08;
+
+// A moment of the display, to ask later which rows changed since.
+struct DisplayMark {
+  std::uint64_t memory = 0;  // display memory's change count
+  std::uint64_t layout = 0;  // changes of mode, shown page and colours
+  bool operator==(const DisplayMark&) const = default;
+};
 
 struct Cursor {
   int row = 0;  // 0-based
@@ -92,6 +100,13 @@ class Video {
 
   // Changes whenever the picture may have changed: memory or registers.
   std::uint64_t generation() const { return memory_.video_generation() + register_generation_; }
+  DisplayMark mark() const { return {memory_.video_generation(), layout_generation_}; }
+  // The rows of the shown display (text rows, or bands of 8 graphics lines) whose memory
+  // changed after `since`; all of them after a new mode, shown page or colours. The cursor
+  // is not counted: it is a register, and who shows it keeps where it was shown.
+  std::bitset<text_rows> rows_changed_since(const DisplayMark& since) const;
+  // The same for each of the 200 lines of the graphics screen (all of them in text modes).
+  std::bitset<graphics_height> graphics_lines_changed_since(const DisplayMark& since) const;
 
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
@@ -109,6 +124,7 @@ class Video {
   bool cursor_visible_ = true;
   std::uint8_t colour_select_ = 0;
   std::uint64_t register_generation_ = 0;
+  std::uint64_t layout_generation_ = 0;
 };
 
 }  // namespace pc

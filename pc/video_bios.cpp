@@ -28,7 +28,7 @@ bool VideoBios::set_mode(int mode) {
       mem.data()[base + i + 1] = 0x07;
     }
   }
-  mem.touch_video();
+  mem.touch_video(base, size);
   return true;
 }
 

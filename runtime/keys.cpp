@@ -63,6 +63,7 @@ bool Runtime::take_trapped_press(std::uint8_t scan_code, std::uint8_t ascii) {
   Trap& trap = traps_[static_cast<std::size_t>(t)];
   if (trap.state == Trap::State::off) return false;
   trap.pending = true;
+  trap_pending_ = true;
   return true;
 }
 
@@ -80,6 +81,7 @@ void Runtime::collect_trapped_keys() {
     const int t = trap_of(*key);
     if (t != 0 && traps_[static_cast<std::size_t>(t)].state != Trap::State::off) {
       traps_[static_cast<std::size_t>(t)].pending = true;
+      trap_pending_ = true;
     } else {
       kept.push_back(*key);
     }
@@ -91,10 +93,16 @@ void Runtime::collect_trapped_keys() {
 // subroutine's own trap counts as stopped: a new press of its key waits until it returns.
 // Other traps may run inside it, at its own service calls.
 void Runtime::run_traps() {
+  // Every statement comes here: with no press waiting there is nothing to look at.
+  if (!trap_pending_) return;
+  trap_pending_ = false;
   for (int t = 1; t <= trap_count; ++t) {
     Trap& trap = traps_[static_cast<std::size_t>(t)];
-    if (!trap.pending || trap.state != Trap::State::on || trap.running || !trap.subroutine)
+    if (!trap.pending) continue;
+    if (trap.state != Trap::State::on || trap.running || !trap.subroutine) {
+      trap_pending_ = true;  // it runs once its trap is on again, or its subroutine returns
       continue;
+    }
     trap.pending = false;
     struct Running {
       bool& flag;

@@ -91,9 +91,20 @@ float Runtime::rnd() {
 std::string Runtime::time_string() {
   statement();
   const pc::TimeOfDay t = m_.dos().time();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hours % 100, t.minutes % 100, t.seconds % 100);
-  return buf;
+  // The text is made anew only when the second has moved on.
+  if (t.hours != time_text_of_.hours || t.minutes != time_text_of_.minutes ||
+      t.seconds != time_text_of_.seconds || time_text_.empty()) {
+    const auto two_digits = [](int v, char* at) {
+      at[0] = static_cast<char>('0' + v / 10 % 10);
+      at[1] = static_cast<char>('0' + v % 10);
+    };
+    time_text_ = "00:00:00";
+    two_digits(t.hours, &time_text_[0]);
+    two_digits(t.minutes, &time_text_[3]);
+    two_digits(t.seconds, &time_text_[6]);
+    time_text_of_ = t;
+  }
+  return time_text_;
 }
 
 void Runtime::set_time(std::string_view hh_mm_ss) {

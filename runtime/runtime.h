@@ -292,11 +292,17 @@ class Runtime {
     bool running = false;
   };
   std::array<Trap, trap_count + 1> traps_{};
+  // Some trap has a press waiting (run_traps clears it once none has).
+  bool trap_pending_ = false;
 
   // Random numbers.
   std::uint32_t rnd_state_;
 
   Single single_;
+
+  // The time text last made, and the time it shows.
+  std::string time_text_;
+  pc::TimeOfDay time_text_of_;
 
   // Sound and graphics keep their state in their own structs.
   SoundState sound_;

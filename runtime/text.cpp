@@ -74,7 +74,7 @@ void Runtime::scroll_text() {
     last[2 * c] = ' ';
     last[2 * c + 1] = attribute();
   }
-  m_.memory().touch_video();
+  m_.memory().touch_video(base, static_cast<std::uint32_t>(row_bytes * scroll_rows));
 }
 
 void Runtime::advance_line() {
@@ -249,7 +249,7 @@ void Runtime::clear_text_screen() {
   if (v.graphics()) {
     std::memset(m_.memory().data() + pc::linear(pc::colour_video_segment, 0), 0,
                 pc::colour_video_bytes);
-    m_.memory().touch_video();
+    m_.memory().touch_video(pc::linear(pc::colour_video_segment, 0), pc::colour_video_bytes);
   } else {
     const int rows = key_line_ ? scroll_rows : pc::text_rows;
     for (int r = 0; r < rows; ++r)

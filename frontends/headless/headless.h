@@ -15,6 +15,7 @@ class Driver : public pc::Driver {
   explicit Driver(script::Runner& runner) : runner_(runner) {}
   void on_time(pc::Machine& m) override;
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override;
+  void on_screen_change(pc::Machine& m) override { runner_.screen_changed(m); }
   // With a WAV file to write, the speaker keeps every tone.
   void keep_all_tones(bool keep) { keep_tones_ = keep; }
 

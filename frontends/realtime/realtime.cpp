@@ -33,8 +33,9 @@ Clock::time_point Pacer::wall_at(pc::Ticks virtual_time) const {
 }
 
 void Pacer::keep_pace(pc::Machine& m, Waiter& waiter) const {
-  const pc::Ticks target = virtual_at(Clock::now());
-  if (m.now() > target + ahead_slack) {
+  const auto wall = Clock::now();
+  const pc::Ticks target = virtual_at(wall);
+  if (m.now() > std::max(target + ahead_slack, waiter.run_ahead_limit(wall))) {
     // Input during the sleep lets the program go on at once; the next call sleeps again.
     waiter.wait_until(wall_at(m.now()));
   } else if (target > m.now() + skip_behind) {
@@ -44,9 +45,15 @@ void Pacer::keep_pace(pc::Machine& m, Waiter& waiter) const {
 
 pc::Ticks Pacer::idle(const pc::Machine& m, pc::Ticks until, Waiter& waiter) const {
   for (;;) {
-    if (virtual_at(Clock::now()) >= until) return until;
-    if (waiter.wait_until(wall_at(until)))
-      return std::clamp(virtual_at(Clock::now()), m.now(), until);
+    const auto wall = Clock::now();
+    const pc::Ticks target = virtual_at(wall);
+    if (target >= until) return until;
+    const pc::Ticks limit = waiter.run_ahead_limit(wall);
+    if (until <= limit) return until;
+    // The limit moves on when the wall clock reaches it (the frontend's due event).
+    Clock::time_point deadline = wall_at(until);
+    if (limit > target) deadline = std::min(deadline, wall_at(limit));
+    if (waiter.wait_until(deadline)) return std::clamp(virtual_at(Clock::now()), m.now(), until);
   }
 }
 

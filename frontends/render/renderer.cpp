@@ -63,17 +63,19 @@ int Renderer::phase(pc::Ticks now) {
 }
 
 void Renderer::render(const pc::Machine& machine, pc::Ticks now, Picture& out) const {
-  if (machine.video().graphics()) {
-    render_graphics(machine, out);
-  } else {
-    render_text(machine, now, out, 0, pc::text_rows);
-  }
+  render_rows(machine, now, out, 0, pc::text_rows);
 }
 
 void Renderer::render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                            int end_row) const {
-  if (machine.video().graphics()) return;
-  render_text(machine, now, out, std::max(first_row, 0), std::min(end_row, pc::text_rows));
+  first_row = std::max(first_row, 0);
+  end_row = std::min(end_row, pc::text_rows);
+  if (machine.video().graphics()) {
+    constexpr int lines_per_row = pc::graphics_height / pc::text_rows;
+    render_graphics_lines(machine, out, first_row * lines_per_row, end_row * lines_per_row);
+  } else {
+    render_text(machine, now, out, first_row, end_row);
+  }
 }
 
 std::bitset<pc::text_rows> Renderer::blinking_rows(const pc::Machine& machine) {
@@ -162,7 +164,10 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
   }
 }
 
-void Renderer::render_graphics(const pc::Machine& machine, Picture& out) const {
+void Renderer::render_graphics_lines(const pc::Machine& machine, Picture& out, int first_line,
+                                     int end_line) const {
+  first_line = std::max(first_line, 0);
+  end_line = std::min(end_line, pc::graphics_height);
   const pc::Video& v = machine.video();
   const auto& colours = rgbi_colours();
   static constexpr std::array<std::array<int, 3>, 2> palettes = {{{2, 4, 6}, {3, 5, 7}}};
@@ -175,7 +180,7 @@ void Renderer::render_graphics(const pc::Machine& machine, Picture& out) const {
   }
   out.border = map[0];
   const std::uint8_t* mem = machine.memory().data() + pc::linear(pc::colour_video_segment, 0);
-  for (int y = 0; y < pc::graphics_height; ++y) {
+  for (int y = first_line; y < end_line; ++y) {
     const std::uint8_t* row =
         mem + (y & 1) * pc::graphics_odd_rows_offset + (y >> 1) * pc::graphics_bytes_per_row;
     auto* p = &out.rgba[static_cast<std::size_t>(y * 2 * picture_width * 4)];
@@ -232,14 +237,18 @@ GlyphReader::GlyphReader(const pc::CharacterRom& rom) {
   glyphs_.emplace(pattern_of(127), static_cast<std::uint8_t>(127));
 }
 
-GlyphReader::Cell GlyphReader::read(const pc::Video& v, int row, int col) const {
+GlyphReader::Cell GlyphReader::read(const pc::Machine& machine, int row, int col) const {
+  const std::uint8_t* screen = machine.memory().data() + pc::linear(pc::colour_video_segment, 0);
   std::uint64_t pattern = 0;
   int colour = 0;
   bool mixed = false;
   for (int y = 0; y < 8; ++y) {
+    // A cell's line is two bytes of four pixels each.
+    const std::uint8_t* at = screen + pc::Video::pixel_offset(col * 8, row * 8 + y);
+    const unsigned pixels = (static_cast<unsigned>(at[0]) << 8) | at[1];
     std::uint8_t bits = 0;
     for (int x = 0; x < 8; ++x) {
-      const int c = v.pixel(col * 8 + x, row * 8 + y);
+      const int c = static_cast<int>((pixels >> (14 - 2 * x)) & 3);
       if (c == 0) continue;
       if (colour != 0 && c != colour) mixed = true;
       colour = c;
@@ -260,43 +269,45 @@ GlyphReader::Cell GlyphReader::read(const pc::Video& v, int row, int col) const 
   return out;
 }
 
-std::vector<std::string> screen_lines(const pc::Machine& machine) {
+std::string ScreenText::line(const pc::Machine& machine, int row) const {
   const pc::Video& v = machine.video();
-  std::vector<std::string> lines(pc::text_rows);
+  std::string line;
   if (!v.graphics()) {
     const int cols = v.columns();
-    const std::uint8_t* mem =
-        machine.memory().data() + pc::linear(v.segment(), v.page_offset(v.shown_page()));
-    for (int row = 0; row < pc::text_rows; ++row) {
-      std::string& line = lines[static_cast<std::size_t>(row)];
-      line.reserve(static_cast<std::size_t>(cols));
-      for (int col = 0; col < cols; ++col) {
-        const std::uint8_t ch = mem[(row * cols + col) * 2];
-        if (ch >= 32 && ch < 127) {
-          line += static_cast<char>(ch);
-        } else {
-          pc::cp437::append_utf8(line, pc::cp437::glyph(ch));
-        }
-      }
-    }
-    return lines;
-  }
-  const GlyphReader reader(machine.character_rom());
-  for (int row = 0; row < pc::text_rows; ++row) {
-    std::string& line = lines[static_cast<std::size_t>(row)];
-    for (int col = 0; col < 40; ++col) {
-      const GlyphReader::Cell c = reader.read(v, row, col);
-      if (c.blank) {
-        line += ' ';
-      } else if (!c.glyph) {
-        pc::cp437::append_utf8(line, U'\uFFFD');
-      } else if (c.code >= 32 && c.code < 127) {
-        line += static_cast<char>(c.code);
+    const std::uint8_t* cells = machine.memory().data() +
+                                pc::linear(v.segment(), v.page_offset(v.shown_page())) +
+                                static_cast<std::ptrdiff_t>(row * cols * 2);
+    line.reserve(static_cast<std::size_t>(cols));
+    for (int col = 0; col < cols; ++col) {
+      const std::uint8_t ch = cells[col * 2];
+      if (ch >= 32 && ch < 127) {
+        line += static_cast<char>(ch);
       } else {
-        pc::cp437::append_utf8(line, pc::cp437::glyph(c.code));
+        pc::cp437::append_utf8(line, pc::cp437::glyph(ch));
       }
     }
+    return line;
   }
+  for (int col = 0; col < 40; ++col) {
+    const GlyphReader::Cell c = reader_.read(machine, row, col);
+    if (c.blank) {
+      line += ' ';
+    } else if (!c.glyph) {
+      pc::cp437::append_utf8(line, U'\uFFFD');
+    } else if (c.code >= 32 && c.code < 127) {
+      line += static_cast<char>(c.code);
+    } else {
+      pc::cp437::append_utf8(line, pc::cp437::glyph(c.code));
+    }
+  }
+  return line;
+}
+
+std::vector<std::string> screen_lines(const pc::Machine& machine) {
+  const ScreenText text(machine.character_rom());
+  std::vector<std::string> lines;
+  lines.reserve(pc::text_rows);
+  for (int row = 0; row < pc::text_rows; ++row) lines.push_back(text.line(machine, row));
   return lines;
 }
 

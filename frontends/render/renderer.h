@@ -44,10 +44,13 @@ class Renderer {
   void set_phosphor(Phosphor p) { phosphor_ = p; }
   // Draws the shown display as it looks at virtual time `now` (blink and cursor phase).
   void render(const pc::Machine& machine, pc::Ticks now, Picture& out) const;
+  // Draws only the graphics lines [first_line, end_line) (two picture lines each).
+  void render_graphics_lines(const pc::Machine& machine, Picture& out, int first_line,
+                             int end_line) const;
   // Which blink phases a picture at `now` shows; a frontend redraws when this changes.
   static int phase(pc::Ticks now);
-  // Draws only the text rows [first_row, end_row), as render() draws them, and leaves the rest
-  // of `out` as it is; does nothing in the graphics modes.
+  // Draws only the rows [first_row, end_row) (text rows, or bands of 8 graphics lines: 16
+  // picture lines either way), as render() draws them, and leaves the rest of `out` as it is.
   void render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                    int end_row) const;
   // The text rows whose look follows the blink phases (a blinking character, the cursor):
@@ -57,7 +60,7 @@ class Renderer {
  private:
   void render_text(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                    int end_row) const;
-  void render_graphics(const pc::Machine& machine, Picture& out) const;
+  void render_graphics(const pc::Machine& machine, Picture& out, int first_row, int end_row) const;
   Phosphor phosphor_ = Phosphor::green;
 };
 
@@ -74,8 +77,8 @@ class GlyphReader {
     std::uint8_t code = 0;  // its code
     int colour = 0;         // its colour (1-3)
   };
-  // The cell at text row 0-24, column 0-39 of the 320x200 screen.
-  Cell read(const pc::Video& video, int row, int col) const;
+  // The cell at text row 0-24, column 0-39 of the 320x200 screen the machine shows.
+  Cell read(const pc::Machine& machine, int row, int col) const;
 
  private:
   std::unordered_map<std::uint64_t, std::uint8_t> glyphs_;
@@ -85,5 +88,15 @@ class GlyphReader {
 // graphics modes each 8x8 cell gives the character whose glyph it shows exactly, a blank
 // for colour 0 only, and U+FFFD otherwise.
 std::vector<std::string> screen_lines(const pc::Machine& machine);
+
+// The same, one line at a time, for a reader that looks often (the glyph table is made once).
+class ScreenText {
+ public:
+  explicit ScreenText(const pc::CharacterRom& rom) : reader_(rom) {}
+  std::string line(const pc::Machine& machine, int row) const;
+
+ private:
+  GlyphReader reader_;
+};
 
 }  // namespace render

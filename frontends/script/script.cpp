@@ -452,9 +452,10 @@ bool Runner::run_at_once(pc::Machine& m, const Command& c) {
   return false;
 }
 
-void Runner::finish() {
+void Runner::finish(pc::Machine& m) {
   current_.reset();
   started_ = false;
+  m.watch_screen(false);
 }
 
 bool Runner::step(pc::Machine& m) {
@@ -478,7 +479,9 @@ bool Runner::step(pc::Machine& m) {
       started_at_ = m.now();
       key_index_ = 0;
       key_down_ = false;
-      seen_generation_ = ~std::uint64_t{0};
+      until_lines_.clear();
+      until_seen_ = false;
+      m.watch_screen(c.kind == Command::Kind::until);
     }
     bool done = true;
     switch (c.kind) {
@@ -506,18 +509,13 @@ bool Runner::step(pc::Machine& m) {
         if (done) channel_->done(c);
         break;
       case Command::Kind::until: {
-        const std::uint64_t gen = m.video().generation();
-        bool found = false;
-        if (gen != seen_generation_) {
-          seen_generation_ = gen;
-          found = on_screen(m, c.text);
-        }
+        const bool found = until_seen_ || until_text_stands(m, c.text);
         done = found;
         if (found) {
           channel_->done(c);
         } else if (m.now() >= started_at_ + c.time) {
           const Command failed = c;
-          finish();
+          finish(m);
           channel_->until_failed(failed, render::screen_lines(m));
           continue;
         }
@@ -531,7 +529,7 @@ bool Runner::step(pc::Machine& m) {
         break;
     }
     if (!done) return acted;
-    finish();
+    finish(m);
   }
 }
 
@@ -541,7 +539,7 @@ std::optional<pc::Ticks> Runner::wake_within_wait(pc::Machine& m, pc::Ticks unti
     return std::nullopt;
   const pc::Ticks at = current_->time;
   channel_->done(*current_);
-  finish();
+  finish(m);
   Command next;
   while (channel_->peek_key(next)) {
     channel_->next(next);
@@ -558,7 +556,7 @@ void Runner::after_end(pc::Machine& m) {
     // Keys that were all given (the last one ended the program) count as typed.
     const bool typed =
         c.kind == Command::Kind::type && key_down_ && key_index_ + 1 >= c.keys.size();
-    finish();
+    finish(m);
     if (typed || (c.kind == Command::Kind::until && on_screen(m, c.text))) {
       channel_->done(c);
     } else {
@@ -590,6 +588,33 @@ void Runner::after_end(pc::Machine& m) {
         break;
     }
   }
+}
+
+void Runner::screen_changed(pc::Machine& m) {
+  if (!started_ || until_seen_ || !current_) return;
+  if (current_->kind == Command::Kind::until) until_seen_ = until_text_stands(m, current_->text);
+}
+
+// Reads again only the rows that changed since the last look; the others were searched
+// then.
+bool Runner::until_text_stands(const pc::Machine& m, const std::string& text) {
+  const pc::Video& v = m.video();
+  if (!screen_text_) screen_text_.emplace(m.character_rom());
+  std::bitset<pc::text_rows> rows;
+  if (until_lines_.empty()) {
+    until_lines_.resize(pc::text_rows);
+    rows.set();
+  } else {
+    rows = v.rows_changed_since(until_mark_);
+  }
+  until_mark_ = v.mark();
+  bool found = false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!rows[row]) continue;
+    until_lines_[row] = screen_text_->line(m, static_cast<int>(row));
+    if (until_lines_[row].find(text) != std::string::npos) found = true;
+  }
+  return found;
 }
 
 pc::Ticks Runner::deadline(const pc::Machine& m) const {

@@ -138,6 +138,9 @@ class Runner {
   // should look at once). Throws pc::Halt at the end of the commands, or when the channel
   // ends the run (a script's failed `until`).
   bool step(pc::Machine& m);
+  // The display changed (the frontend passes on Driver::on_screen_change): a waiting
+  // `until` looks at once, so a text that stands only for a moment counts.
+  void screen_changed(pc::Machine& m);
   // When the script must look again at the latest.
   pc::Ticks deadline(const pc::Machine& m) const;
   std::uint64_t tones_read() const { return tones_cursor_; }
@@ -154,7 +157,8 @@ class Runner {
   // Carries out a command that takes no time; false for one that does.
   bool run_at_once(pc::Machine& m, const Command& c);
   std::vector<std::string> tone_lines(const pc::Machine& m);
-  void finish();
+  void finish(pc::Machine& m);
+  bool until_text_stands(const pc::Machine& m, const std::string& text);
 
   std::unique_ptr<Channel> channel_;
   std::optional<Command> current_;
@@ -165,7 +169,11 @@ class Runner {
   bool key_down_ = false;
   bool key_released_ = false;
   pc::Ticks key_pressed_at_ = 0;
-  std::uint64_t seen_generation_ = ~std::uint64_t{0};
+  // The running `until`: the screen's lines as last read, and when they were read.
+  std::vector<std::string> until_lines_;
+  pc::DisplayMark until_mark_;
+  bool until_seen_ = false;
+  std::optional<render::ScreenText> screen_text_;
   std::uint64_t tones_cursor_ = 0;
   render::Renderer renderer_;
 };

@@ -133,7 +133,7 @@ void compose_graphics(const pc::Machine& m, Frame& f) {
   const int across = grid.cols / 40, down = grid.rows / pc::text_rows;
   for (int row = 0; row < pc::text_rows; ++row) {
     for (int col = 0; col < 40; ++col) {
-      const render::GlyphReader::Cell g = reader.read(v, row, col);
+      const render::GlyphReader::Cell g = reader.read(m, row, col);
       if (!g.glyph) continue;
       const WideGlyph wide = widened(pc::cp437::glyph(g.code));
       for (int dy = 0; dy < down; ++dy) {

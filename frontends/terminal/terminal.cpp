@@ -26,8 +26,8 @@ using Clock = realtime::Clock;
 
 // At most this many frames a second: terminals are slower than windows.
 constexpr auto frame_period = std::chrono::milliseconds(33);
-// A working program lets the terminal look at its keys this often.
-constexpr auto input_interval = std::chrono::milliseconds(4);
+// A working program lets the terminal look at its keys once a frame.
+constexpr auto input_interval = frame_period;
 // After a lone Esc byte, how long to wait for the rest of an escape sequence.
 constexpr auto escape_wait = std::chrono::milliseconds(30);
 // A terminal sends no key-up: a key counts as let go when it has not repeated for this long
@@ -87,6 +87,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   void on_time(pc::Machine& m) override {
     check_signals();
     if (script_) script_->step(m);
+    changes_.note(m);
     const auto wall = Clock::now();
     if (wall >= next_input_) {
       next_input_ = wall + input_interval;
@@ -97,15 +98,24 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     pacer_.keep_pace(m, *this);
   }
 
+  void on_screen_change(pc::Machine& m) override {
+    if (script_) script_->screen_changed(m);
+  }
+
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
     check_signals();
     if (script_) {
       if (script_->step(m)) return m.now();
       until = std::clamp(script_->deadline(m), m.now(), until);
     }
-    input_ = false;
-    read_input(0);
-    if (input_) return m.now();
+    changes_.waits(m);
+    // Keys are looked at once a frame here; a sleep below wakes for them at once anyway.
+    if (const auto wall = Clock::now(); wall >= next_input_) {
+      next_input_ = wall + input_interval;
+      input_ = false;
+      read_input(0);
+      if (input_) return m.now();
+    }
     idle_ = true;
     idle_until_ = until;
     const pc::Ticks reached = pacer_.idle(m, until, *this);
@@ -192,6 +202,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   void feed(const std::vector<keys::PcKey>& keys, Clock::time_point wall) {
     for (const keys::PcKey& k : keys) {
       input_ = true;
+      changes_.input();
       machine_.press_key(k.scan, k.ascii);
       if (k.scan == 0) {
         machine_.release_key(0);
@@ -220,9 +231,20 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     }
   }
 
+  // Virtual time that is over at wall time `wall`: the program may have run ahead of it.
   pc::Ticks settled_time(Clock::time_point wall) const {
-    if (!idle_) return machine_.now();
-    return std::clamp(pacer_.virtual_at(wall), machine_.now(), idle_until_);
+    return std::min(pacer_.virtual_at(wall), idle_ ? idle_until_ : machine_.now());
+  }
+
+  // A change waits for its frame; otherwise the program may go on to the next due event: a
+  // blink step, a held key to let go, the end of an escape sequence.
+  pc::Ticks run_ahead_limit(Clock::time_point wall) const override {
+    if (changes_.waiting() || dirty_ || machine_.video().generation() != shown_generation_)
+      return pacer_.virtual_at(std::max(next_frame_, wall));
+    Clock::time_point next = pacer_.wall_at(next_blink_change(pacer_.virtual_at(wall)));
+    for (const Held& h : held_) next = std::min(next, h.release_at);
+    if (decoder_.pending()) next = std::min(next, escape_deadline_);
+    return pacer_.virtual_at(std::max(next, wall));
   }
 
   void refresh(Clock::time_point wall) {
@@ -237,8 +259,9 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     const int blink = v.graphics() ? 0 : render::Renderer::phase(t) & 1;
     std::string notice = notices_.line(wall);
     const bool overlay_same = notice == shown_notice_ && help_shown_ == shown_help_;
+    changes_.note(machine_);
     if ((generation == shown_generation_ && blink == shown_blink_ && !dirty_ && overlay_same) ||
-        wall < next_frame_)
+        wall < next_frame_ || (!dirty_ && overlay_same && wall < changes_.due(pacer_, wall)))
       return;
     Frame frame = compose(machine_, t, size_.cols, size_.rows, phosphor_);
     if (help_shown_) draw_help(frame);
@@ -249,6 +272,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     shown_notice_ = std::move(notice);
     shown_help_ = help_shown_;
     dirty_ = false;
+    changes_.shown();
     if (out.empty()) return;
     tty_.write(out);
     next_frame_ = wall + frame_period;
@@ -307,7 +331,8 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     for (const Held& h : held_) wake = std::min(wake, h.release_at);
     if (decoder_.pending()) wake = std::min(wake, escape_deadline_);
     const pc::Video& v = machine_.video();
-    if (v.generation() != shown_generation_ || dirty_) wake = std::min(wake, next_frame_);
+    if (v.generation() != shown_generation_ || dirty_)
+      wake = std::min(wake, std::max(next_frame_, dirty_ ? wall : changes_.due(pacer_, wall)));
     if (!v.graphics())
       wake = std::min(wake,
                       std::max(next_frame_, pacer_.wall_at(next_blink_change(settled_time(wall)))));
@@ -329,6 +354,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
   script::Runner* script_;
   render::Phosphor phosphor_;
   realtime::Pacer pacer_;
+  realtime::ChangeTiming changes_;
   TerminalSize size_;
   std::vector<Held> held_;
   Clock::time_point escape_deadline_{}, next_frame_{}, next_input_{};

@@ -67,6 +67,62 @@ Rect changed_region(const render::Picture& before, const render::Picture& after,
   return Rect{left, top, right - left, bottom - top + 1};
 }
 
+ShownPicture::CursorLook ShownPicture::cursor_look(const pc::Video& v) {
+  if (v.graphics()) return {};
+  const pc::Cursor c = v.cursor(v.shown_page());
+  return {v.shown_page(),    c.row, c.column, v.cursor_start_line(), v.cursor_end_line(),
+          v.cursor_visible()};
+}
+
+// The picture lines [first_y, end_y) just drawn into scratch_ go into the shown picture where
+// they differ from it; returns the part that does.
+Rect ShownPicture::take_lines(int first_y, int end_y) {
+  shown_.border = scratch_.border;
+  const Rect r = changed_region(shown_, scratch_, first_y, end_y);
+  if (is_empty(r)) return r;
+  const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first_y) * row_bytes);
+  std::copy_n(scratch_.rgba.begin() + offset, static_cast<std::size_t>(end_y - first_y) * row_bytes,
+              shown_.rgba.begin() + offset);
+  return r;
+}
+
+Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
+  constexpr int row_height = render::picture_height / pc::text_rows;
+  const pc::Video& v = machine.video();
+  const int phase = v.graphics() ? 0 : render::Renderer::phase(now);
+  const CursorLook cursor = cursor_look(v);
+  Rect changed;
+  if (!valid_) {
+    renderer_.render(machine, now, shown_);
+    changed = whole_picture;
+  } else if (v.graphics()) {
+    // Line by line: a sprite seldom fills a whole row of cells.
+    const auto lines = v.graphics_lines_changed_since(mark_);
+    for (int y = 0; y < pc::graphics_height; ++y) {
+      if (!lines[static_cast<std::size_t>(y)]) continue;
+      renderer_.render_graphics_lines(machine, scratch_, y, y + 1);
+      changed = united(changed, take_lines(2 * y, 2 * y + 2));
+    }
+  } else {
+    std::bitset<pc::text_rows> rows = v.rows_changed_since(mark_);
+    if (phase != phase_) rows |= render::Renderer::blinking_rows(machine);
+    if (!(cursor == cursor_)) {
+      for (int row : {cursor_.row, cursor.row})
+        if (row >= 0 && row < pc::text_rows) rows.set(static_cast<std::size_t>(row));
+    }
+    for (int row = 0; row < pc::text_rows; ++row) {
+      if (!rows[static_cast<std::size_t>(row)]) continue;
+      renderer_.render_rows(machine, now, scratch_, row, row + 1);
+      changed = united(changed, take_lines(row * row_height, (row + 1) * row_height));
+    }
+  }
+  valid_ = true;
+  mark_ = v.mark();
+  phase_ = phase;
+  cursor_ = cursor;
+  return changed;
+}
+
 Scaler::Scaler(Rect area, int width, int height)
     : area_(area),
       width_(width),

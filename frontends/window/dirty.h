@@ -2,6 +2,7 @@
 // What changed between two pictures, and the nearest-pixel scaling that puts any part of
 // the picture into the window exactly as a scaling of the whole picture would.
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,40 @@ Rect united(const Rect& a, const Rect& b);
 // the pixel rows [first_y, end_y); empty when they are equal.
 Rect changed_region(const render::Picture& before, const render::Picture& after, int first_y = 0,
                     int end_y = render::picture_height);
+
+// The picture a frontend shows, brought up to date by drawing again only the rows whose
+// screen memory changed, whose blinking moved on, or where the cursor was or is.
+class ShownPicture {
+ public:
+  // Brings the picture to the display as it looks at `now`; returns the part (picture
+  // pixels) that differs from before, empty when nothing does.
+  Rect update(const pc::Machine& machine, pc::Ticks now);
+  // The next update draws everything.
+  void invalidate() { valid_ = false; }
+  // Drawn at least once since the last invalidate().
+  bool valid() const { return valid_; }
+  const render::Picture& picture() const { return shown_; }
+  void set_phosphor(render::Phosphor p) {
+    renderer_.set_phosphor(p);
+    valid_ = false;
+  }
+
+ private:
+  struct CursorLook {
+    int page = -1, row = -1, column = -1, start = -1, end = -1;
+    bool visible = false;
+    bool operator==(const CursorLook&) const = default;
+  };
+  static CursorLook cursor_look(const pc::Video& v);
+  Rect take_lines(int first_y, int end_y);
+
+  render::Renderer renderer_;
+  render::Picture shown_, scratch_;
+  bool valid_ = false;
+  pc::DisplayMark mark_;
+  int phase_ = -1;
+  CursorLook cursor_;
+};
 
 // Scales the 640x400 picture into `area` of a destination of `width` x `height` pixels, each
 // destination pixel taking the picture pixel under its centre (with whole-number steps,

@@ -32,8 +32,6 @@ namespace {
 
 using Clock = realtime::Clock;
 
-// A working program lets the window look at its events this often.
-constexpr auto event_interval = std::chrono::milliseconds(4);
 // While sound plays, the queue is topped up this often.
 constexpr auto audio_interval = std::chrono::milliseconds(4);
 // One press of Ctrl+F7 or Ctrl+F9 changes the volume by this much (of 100).
@@ -157,14 +155,19 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
 
   void on_time(pc::Machine& m) override;
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override;
+  void on_screen_change(pc::Machine& m) override {
+    if (script_) script_->screen_changed(m);
+  }
   bool wait_until(Clock::time_point deadline) override;
   void press(std::uint8_t scan, std::uint8_t ascii) override {
     machine_.press_key(scan, ascii);
     input_ = true;
+    changes_.input();
   }
   void release(std::uint8_t scan) override {
     machine_.release_key(scan);
     input_ = true;
+    changes_.input();
   }
 
  private:
@@ -173,10 +176,10 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool frontend_key(const SDL_KeyboardEvent& k);
   void hold_while_paused();
   void refresh(Clock::time_point wall);
-  Rect redraw_blinking_rows(pc::Ticks t);
   // Shows shown_, of which only `changed` is new (everything after an expose).
   void present(Rect changed = whole_picture);
   pc::Ticks settled_time(Clock::time_point wall) const;
+  pc::Ticks run_ahead_limit(Clock::time_point wall) const override;
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const;
   void screenshot();
   void change_volume(int step);
@@ -199,9 +202,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   Settings settings_;
   script::Runner* script_;
   realtime::Pacer pacer_;
-  render::Renderer picture_renderer_;
-  render::Picture picture_, shown_;
-  bool have_shown_ = false;
+  ShownPicture shown_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   int shown_phase_ = -1;
   bool expose_ = true;
@@ -210,6 +211,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool idle_ = false;
   pc::Ticks idle_until_ = 0;
   bool input_ = false;
+  realtime::ChangeTiming changes_;
   bool paused_ = false;
   bool muted_ = false;
   int volume_ = 100;
@@ -233,7 +235,7 @@ WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Run
       script_(script),
       pacer_(m.now(), Clock::now()),
       notices_(settings.notices ? *settings.notices : own_notices_) {
-  picture_renderer_.set_phosphor(settings.phosphor);
+  shown_.set_phosphor(settings.phosphor);
   // A 4:3 window of about four fifths of the screen's height.
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -286,9 +288,19 @@ WindowDriver::~WindowDriver() {
   }
 }
 
+// Virtual time that is over at wall time `wall`: the program may have run ahead of it.
 pc::Ticks WindowDriver::settled_time(Clock::time_point wall) const {
-  if (!idle_ || paused_) return machine_.now();
-  return std::clamp(pacer_.virtual_at(wall), machine_.now(), idle_until_);
+  if (paused_) return machine_.now();
+  return std::min(pacer_.virtual_at(wall), idle_ ? idle_until_ : machine_.now());
+}
+
+// A change waits for its frame; otherwise the program may go on to the next blink step (the
+// window wakes there anyway, and 7.5 times a second at most in graphics).
+pc::Ticks WindowDriver::run_ahead_limit(Clock::time_point wall) const {
+  if (paused_) return 0;
+  if (changes_.waiting() || expose_ || machine_.video().generation() != shown_generation_)
+    return pacer_.virtual_at(std::max(next_frame_, wall));
+  return next_phase_change(pacer_.virtual_at(wall));
 }
 
 void WindowDriver::trim() {
@@ -299,9 +311,10 @@ void WindowDriver::trim() {
 
 void WindowDriver::on_time(pc::Machine& m) {
   if (script_) script_->step(m);
+  changes_.note(m);
   const auto wall = Clock::now();
   if (wall >= next_events_) {
-    next_events_ = wall + event_interval;
+    next_events_ = wall + frame_period_;
     pump_events();
     hold_while_paused();
     refresh(wall);
@@ -314,10 +327,15 @@ pc::Ticks WindowDriver::on_idle(pc::Machine& m, pc::Ticks until) {
     if (script_->step(m)) return m.now();
     until = std::clamp(script_->deadline(m), m.now(), until);
   }
-  input_ = false;
-  pump_events();
-  hold_while_paused();
-  if (input_) return m.now();
+  changes_.waits(m);
+  // Events are looked at once a frame here; a sleep below wakes for them at once anyway.
+  if (const auto wall = Clock::now(); wall >= next_events_) {
+    next_events_ = wall + frame_period_;
+    input_ = false;
+    pump_events();
+    hold_while_paused();
+    if (input_) return m.now();
+  }
   idle_ = true;
   idle_until_ = until;
   const pc::Ticks reached = pacer_.idle(m, until, *this);
@@ -329,7 +347,8 @@ Clock::time_point WindowDriver::next_wake(Clock::time_point wall,
                                           Clock::time_point deadline) const {
   Clock::time_point wake = deadline;
   const pc::Video& v = machine_.video();
-  if (v.generation() != shown_generation_ || expose_) wake = std::min(wake, next_frame_);
+  if (v.generation() != shown_generation_ || expose_)
+    wake = std::min(wake, std::max(next_frame_, expose_ ? wall : changes_.due(pacer_, wall)));
   if (!v.graphics() && !paused_) {
     const pc::Ticks t = settled_time(wall);
     wake = std::min(wake, std::max(next_frame_, pacer_.wall_at(next_phase_change(t))));
@@ -352,6 +371,7 @@ bool WindowDriver::wait_until(Clock::time_point deadline) {
       handle(e);
       pump_events();
     }
+    next_events_ = Clock::now() + frame_period_;  // the wait has just looked at them
     if (paused_) {
       hold_while_paused();
       return false;
@@ -494,48 +514,22 @@ void WindowDriver::refresh(Clock::time_point wall) {
   const pc::Video& v = machine_.video();
   const std::uint64_t generation = v.generation();
   const int phase = v.graphics() ? 0 : render::Renderer::phase(t);
+  changes_.note(machine_);
   if ((generation != shown_generation_ || phase != shown_phase_ || expose_) &&
-      wall >= next_frame_) {
-    // Only a picture that differs is sent (a program may rewrite the same screen), and of it
-    // only the part that changed.
-    const bool all = expose_ || !have_shown_;
-    Rect changed;
-    if (!all && generation == shown_generation_) {
-      changed = redraw_blinking_rows(t);
-    } else {
-      picture_renderer_.render(machine_, t, picture_);
-      changed = all ? whole_picture : changed_region(shown_, picture_);
-      if (!is_empty(changed)) std::swap(picture_, shown_);
-    }
+      wall >= next_frame_ && (expose_ || wall >= changes_.due(pacer_, wall))) {
+    // Only the rows that may have changed are drawn again, and only the part that differs
+    // is sent (a program may rewrite the same screen).
+    const Rect changed = shown_.update(machine_, t);
     shown_generation_ = generation;
     shown_phase_ = phase;
-    if (!is_empty(changed)) {
-      have_shown_ = true;
-      present(changed);
+    changes_.shown();
+    if (expose_ || !is_empty(changed)) {
+      present(expose_ ? whole_picture : changed);
       next_frame_ = wall + frame_period_;
     }
   }
   update_overlay(wall);
   update_title();
-}
-
-// Only the blink phases moved on: the rows that blink are drawn again (into picture_, which
-// is scratch here) and those that differ are copied into shown_.
-Rect WindowDriver::redraw_blinking_rows(pc::Ticks t) {
-  constexpr int row_height = render::picture_height / pc::text_rows;
-  constexpr std::size_t row_bytes = std::size_t{render::picture_width} * 4 * row_height;
-  const auto rows = render::Renderer::blinking_rows(machine_);
-  Rect changed;
-  for (int row = 0; row < pc::text_rows; ++row) {
-    if (!rows[static_cast<std::size_t>(row)]) continue;
-    picture_renderer_.render_rows(machine_, t, picture_, row, row + 1);
-    const Rect r = changed_region(shown_, picture_, row * row_height, (row + 1) * row_height);
-    if (is_empty(r)) continue;
-    const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * row_bytes);
-    std::copy_n(picture_.rgba.begin() + offset, row_bytes, shown_.rgba.begin() + offset);
-    changed = united(changed, r);
-  }
-  return changed;
 }
 
 void WindowDriver::present(Rect changed) {
@@ -545,17 +539,18 @@ void WindowDriver::present(Rect changed) {
   screen_->output_size(w, h);
   const Rect r = fit_picture(w, h, settings_.integer_scaling, settings_.aspect);
   if (overlay_lines_.empty()) {
-    screen_->show(shown_, r, changed, full);
+    screen_->show(shown_.picture(), r, changed, full);
   } else {
     // The lines go over a copy of the changed rows and of their own box; shown_ stays the
     // PC's picture.
     const Rect box{overlay_box_.x, overlay_box_.y, overlay_box_.w, overlay_box_.h};
     const Rect area = full ? whole_picture : united(changed, box);
     const auto row_bytes = static_cast<std::ptrdiff_t>(render::picture_width) * 4;
-    std::copy(shown_.rgba.begin() + area.y * row_bytes,
-              shown_.rgba.begin() + (area.y + area.h) * row_bytes,
+    const render::Picture& pc_picture = shown_.picture();
+    std::copy(pc_picture.rgba.begin() + area.y * row_bytes,
+              pc_picture.rgba.begin() + (area.y + area.h) * row_bytes,
               composed_.rgba.begin() + area.y * row_bytes);
-    composed_.border = shown_.border;
+    composed_.border = pc_picture.border;
     overlay::paint(composed_.rgba, render::picture_width, render::picture_height, overlay_box_,
                    overlay_lines_, machine_.character_rom());
     screen_->show(composed_, r, area, full);
@@ -565,12 +560,13 @@ void WindowDriver::present(Rect changed) {
 }
 
 void WindowDriver::screenshot() {
-  if (!have_shown_) picture_renderer_.render(machine_, machine_.now(), shown_);
+  // The picture saved is the display now; the window shows it whole at its next frame.
+  if (!is_empty(shown_.update(machine_, settled_time(Clock::now())))) expose_ = true;
   const std::filesystem::path folder = pictures_folder();
   std::filesystem::path file = folder / ("farnglocke-" + timestamp() + ".png");
   for (int n = 2; std::filesystem::exists(file); ++n)
     file = folder / ("farnglocke-" + timestamp() + "-" + std::to_string(n) + ".png");
-  if (render::write_png(file, shown_)) {
+  if (render::write_png(file, shown_.picture())) {
     std::cerr << "farnglocke: screenshot saved to " << file.string() << "\n";
     notices_.post("screenshot saved to " + file.string());
   } else {
@@ -610,9 +606,10 @@ void WindowDriver::update_overlay(Clock::time_point wall) {
   const Rect before{overlay_box_.x, overlay_box_.y, overlay_box_.w, overlay_box_.h};
   overlay_lines_ = std::move(lines);
   overlay_box_ = overlay_lines_.empty() ? overlay::Box{} : box;
-  if (!have_shown_) picture_renderer_.render(machine_, machine_.now(), shown_);
-  have_shown_ = true;
-  present(united(before, Rect{box.x, box.y, box.w, box.h}));
+  Rect area = united(before, Rect{box.x, box.y, box.w, box.h});
+  // Nothing drawn yet: the PC's picture first, under the lines.
+  if (!shown_.valid()) area = united(area, shown_.update(machine_, settled_time(wall)));
+  present(area);
 }
 
 void WindowDriver::update_title() {

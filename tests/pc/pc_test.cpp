@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,63 @@ TEST(Video, TeletypeScrollsAtTheBottom) {
   m.dos().write_string("unten\r\n");
   EXPECT_EQ(m.memory().read(0xB800, (23 * 80) * 2), 'u');
   EXPECT_EQ(m.video().cursor(0).row, 24);
+}
+
+// Which rows of the shown display count as changed after each kind of write.
+TEST(Video, RowsChangedSinceAMarkFollowTheShownLayout) {
+  struct Case {
+    const char* what;
+    int mode;
+    void (*change)(pc::Machine&);
+    std::vector<int> rows;  // empty: none; {-1}: all
+  };
+  const Case cases[] = {
+      {"a cell on row 3",
+       pc::mode_text80,
+       [](pc::Machine& m) { m.memory().write(0xB800, (3 * 80 + 79) * 2 + 1, 0x1F); },
+       {3}},
+      {"the same byte again",
+       pc::mode_text80,
+       [](pc::Machine& m) { m.memory().write(0xB800, 0, ' '); },
+       {}},
+      {"a cell of a page not shown",
+       pc::mode_text80,
+       [](pc::Machine& m) { m.memory().write(0xB800, 0x1000 + 2, 'x'); },
+       {}},
+      {"the last cell of 40 columns",
+       pc::mode_text40,
+       [](pc::Machine& m) { m.memory().write(0xB800, (24 * 40 + 39) * 2, 'x'); },
+       {24}},
+      {"an odd graphics line",
+       pc::mode_graphics320,
+       [](pc::Machine& m) { m.video().set_pixel(319, 17, 3); },
+       {2}},
+      {"the cursor",
+       pc::mode_text80,
+       [](pc::Machine& m) { m.video_bios().set_cursor(0, 5, 5); },
+       {}},
+      {"the shown page",
+       pc::mode_text80,
+       [](pc::Machine& m) { m.video_bios().set_shown_page(1); },
+       {-1}},
+      {"a scroll of the window",
+       pc::mode_text80,
+       [](pc::Machine& m) {
+         m.memory().write(0xB800, 4 * 160, 'A');
+         m.video_bios().scroll_up(1, 7, 2, 0, 4, 79, 0);
+       },
+       {3, 4}},
+  };
+  for (const Case& c : cases) {
+    pc::Machine m(config());
+    m.video_bios().set_mode(c.mode);
+    const pc::DisplayMark mark = m.video().mark();
+    c.change(m);
+    std::bitset<pc::text_rows> want;
+    for (int r : c.rows) r < 0 ? want.set() : want.set(static_cast<std::size_t>(r));
+    EXPECT_EQ(m.video().rows_changed_since(mark), want) << c.what;
+    EXPECT_TRUE(m.video().rows_changed_since(m.video().mark()).none()) << c.what;
+  }
 }
 
 TEST(Video, RetraceBitFollowsTime) {

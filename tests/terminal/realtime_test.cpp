@@ -16,7 +16,9 @@ class FakeWaiter : public realtime::Waiter {
     std::this_thread::sleep_until(deadline);
     return false;
   }
+  pc::Ticks run_ahead_limit(Clock::time_point) const override { return limit; }
   std::vector<Clock::time_point> deadlines;
+  pc::Ticks limit = 0;
 };
 
 TEST(Pacer, ConvertsBothWaysOverLongRuns) {
@@ -65,6 +67,58 @@ TEST(Pacer, IdleSleepsToTheWaitsEnd) {
   const realtime::Pacer late(0, start - std::chrono::seconds(1));
   EXPECT_EQ(late.idle(m, until, w2), until);
   EXPECT_TRUE(w2.deadlines.empty());
+}
+
+// A program that waits in short slices runs ahead to the frontend's next due event without
+// sleeping, then sleeps until the wall clock reaches that event, not past each slice.
+TEST(Pacer, IdleRunsAheadToTheLimitThenSleepsToIt) {
+  pc::Machine m{pc::MachineConfig{}};
+  const auto start = Clock::now();
+  const realtime::Pacer p(m.now(), start);
+  FakeWaiter w;
+  w.limit = pc::ticks_from_ms(100);
+  EXPECT_EQ(p.idle(m, pc::ticks_from_ms(55), w), pc::ticks_from_ms(55));
+  EXPECT_TRUE(w.deadlines.empty());
+  w.limit = pc::ticks_from_ms(30);
+  EXPECT_EQ(p.idle(m, pc::ticks_from_ms(55), w), pc::ticks_from_ms(55));
+  ASSERT_GE(w.deadlines.size(), 1u);
+  EXPECT_LT(std::chrono::abs(w.deadlines[0] - p.wall_at(w.limit)), std::chrono::microseconds(5));
+}
+
+TEST(Pacer, WorkWithinTheLimitGoesOnWithoutSleeping) {
+  pc::Machine m{pc::MachineConfig{}};
+  m.wait(pc::ticks_from_ms(30));
+  const realtime::Pacer p(0, Clock::now());
+  FakeWaiter w;
+  w.limit = pc::ticks_from_ms(40);
+  p.keep_pace(m, w);
+  EXPECT_TRUE(w.deadlines.empty());
+}
+
+// A change made ahead of the wall clock is shown when the clock gets there; one that answers
+// input at once.
+TEST(ChangeTiming, AChangeAheadWaitsForTheClockUnlessItAnswersInput) {
+  pc::Machine m{pc::MachineConfig{}};
+  const auto start = Clock::now();
+  const realtime::Pacer p(0, start);
+  realtime::ChangeTiming changes;
+  changes.note(m);  // the screen as it was at the start
+  changes.shown();
+  changes.note(m);
+  EXPECT_FALSE(changes.waiting());
+  m.wait(pc::ticks_from_ms(100));
+  m.memory().write(0xB800, 0, 'A');
+  changes.note(m);
+  m.memory().write(0xB800, 2, 'B');  // later changes keep the first one's time
+  m.wait(pc::ticks_from_ms(50));
+  changes.note(m);
+  ASSERT_TRUE(changes.waiting());
+  EXPECT_LT(std::chrono::abs(changes.due(p, start) - p.wall_at(pc::ticks_from_ms(100))),
+            std::chrono::microseconds(5));
+  changes.input();
+  EXPECT_EQ(changes.due(p, start), start);
+  changes.shown();
+  EXPECT_FALSE(changes.waiting());
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ void say(pc::Machine& m, std::string_view text) {
 }
 
 // Echoes typed keys; 'w' switches to 40 columns, 'p' writes on page 1 and shows it,
-// 'b' rings the bell, 'd' prints a one-line job, 'g' starts TESTGFX, Esc ends to DOS.
+// 'b' rings the bell, 'd' prints a one-line job, 'f' shows "Blitz" for a third of a
+// millisecond after 100 ms, 'g' starts TESTGFX, Esc ends to DOS.
 void test_text(pc::Machine& m) {
   m.video_bios().set_mode(m.video().adapter() == pc::Adapter::mono ? pc::mode_mono80
                                                                    : pc::mode_text80);
@@ -45,6 +46,19 @@ void test_text(pc::Machine& m) {
         m.printer().end_job();
         say(m, "gedruckt\r\n");
         break;
+      case 'f': {
+        const std::string flash = "Blitz";
+        constexpr std::uint16_t at = 12 * 80 * 2;  // row 13
+        m.wait(pc::ticks_from_ms(100));
+        for (std::size_t i = 0; i < flash.size(); ++i)
+          m.poke(pc::colour_video_segment, static_cast<std::uint16_t>(at + 2 * i),
+                 static_cast<std::uint8_t>(flash[i]));
+        m.charge(pc::ticks_from_us(300));
+        for (std::size_t i = 0; i < flash.size(); ++i)
+          m.poke(pc::colour_video_segment, static_cast<std::uint16_t>(at + 2 * i), ' ');
+        say(m, "vorbei\r\n");
+        break;
+      }
       case 'g':
         if (!m.dos().exec("testgfx")) say(m, "kein Programm\r\n");
         break;

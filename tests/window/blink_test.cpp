@@ -80,11 +80,16 @@ TEST(BlinkingRows, HiddenCursorAndGraphicsHaveNone) {
   EXPECT_TRUE(render::Renderer::blinking_rows(m).none());
   m.video_bios().set_mode(pc::mode_graphics320);
   EXPECT_TRUE(render::Renderer::blinking_rows(m).none());
-  // In graphics the rows are left alone.
-  render::Picture p;
+  // In graphics a row is a band of 8 lines, drawn as the whole picture draws it.
+  m.video().set_pixel(100, 27, 2);
+  render::Picture p, whole;
   p.rgba.assign(p.rgba.size(), 0x11);
-  render::Renderer().render_rows(m, 0, p, 0, pc::text_rows);
-  EXPECT_EQ(p.rgba, std::vector<std::uint8_t>(p.rgba.size(), 0x11));
+  render::Renderer().render_rows(m, 0, p, 3, 4);
+  render::Renderer().render(m, 0, whole);
+  for (int row = 0; row < pc::text_rows; ++row) {
+    const bool drawn = row == 3;
+    EXPECT_EQ(same_row(p, whole, row), drawn) << "row " << row;
+  }
 }
 
 }  // namespace

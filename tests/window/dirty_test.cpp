@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/render/renderer.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -138,6 +139,66 @@ TEST(Scaler, NothingOutsideTheAreaIsWritten) {
         ASSERT_EQ(d.pixels[static_cast<std::size_t>(y * place.w + x)] != sentinel, inside)
             << x << "," << y;
       }
+  }
+}
+
+// Whatever a program does to the display, the picture kept up to date row by row equals a
+// whole new drawing, and the part it reports holds every pixel that changed.
+TEST(ShownPicture, EqualsAWholeDrawingAfterAnyChange) {
+  for (pc::Adapter adapter : {pc::Adapter::colour, pc::Adapter::mono}) {
+    pc::Machine m{pc::MachineConfig{.adapter = adapter}};
+    const bool mono = adapter == pc::Adapter::mono;
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    window::ShownPicture shown;
+    render::Renderer whole;
+    pc::Ticks now = 0;
+    render::Picture before;
+    for (int step = 0; step < 600; ++step) {
+      pc::Video& v = m.video();
+      switch (pick(10)) {
+        case 0:  // a new mode, now and then
+          if (pick(4) == 0 && !mono) {
+            const int modes[] = {pc::mode_text80, pc::mode_text40, pc::mode_graphics320};
+            m.video_bios().set_mode(modes[pick(3)]);
+          }
+          break;
+        case 1:
+          m.video_bios().set_cursor(v.shown_page(), pick(26), pick(v.columns()));
+          break;
+        case 2:
+          m.video_bios().set_cursor_shape(pick(3) == 0 ? 0x20 : pick(8), 7);
+          break;
+        case 3:
+          if (!mono) m.video_bios().set_shown_page(pick(2));
+          break;
+        case 4:
+          if (!mono) m.out(pc::port_colour_select, static_cast<std::uint8_t>(pick(64)));
+          break;
+        case 5:
+          m.video_bios().scroll_up(1, 0x17, pick(10), 0, 10 + pick(15), v.columns() - 1,
+                                   v.shown_page());
+          break;
+        case 6:
+          now += static_cast<pc::Ticks>(pick(static_cast<int>(pc::ticks_from_ms(300))));
+          break;
+        default: {  // bytes anywhere in display memory, blinking attributes among them
+          const int n = 1 + pick(40);
+          for (int i = 0; i < n; ++i) {
+            const auto off = static_cast<std::uint16_t>(pick(mono ? 4096 : 16384));
+            const auto value = static_cast<std::uint8_t>(pick(4) == 0 ? 0x8E : pick(256));
+            m.memory().write(v.segment(), off, value);
+          }
+        }
+      }
+      before = shown.picture();
+      const Rect reported = shown.update(m, now);
+      render::Picture want;
+      whole.render(m, now, want);
+      ASSERT_EQ(shown.picture().rgba, want.rgba) << "step " << step;
+      const Rect actual = window::changed_region(before, want);
+      EXPECT_EQ(window::united(reported, actual), reported) << "step " << step;
+    }
   }
 }
 
