@@ -73,7 +73,7 @@ struct Sprite {
 
 class Runtime {
  public:
-  // `program` is the registered name of the running program (for restart).
+  // Runs on `machine`; restart() starts anew the program the machine names as running.
   explicit Runtime(pc::Machine& machine);
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
