@@ -103,20 +103,20 @@ class Krixi {
   runtime::Runtime& rt_;
   Layout layout_ = colour_layout;
   std::optional<RuntimeScreen> screen_;
-  long titleDelay_ = first_title_delay;
-  int bestScore_ = 0;
-  int soundOn_ = 0;
+  long title_delay_ = first_title_delay;
+  int best_score_ = 0;
+  int sound_on_ = 0;
 
   // The game.
   Difficulty difficulty_ = difficulties[0];
-  int extraLifeRoom_ = 0;
+  int extra_life_room_ = 0;
   int lives_ = 0;
-  int stepDelay_ = speed_delays[0];
+  int step_delay_ = speed_delays[0];
   int score_ = 0;
   int room_ = 1;
-  int mushroomsLeft_ = start_mushrooms;
-  int maxLength_ = start_max_length;
-  int bodyColour_ = first_body_colour;
+  int mushrooms_left_ = start_mushrooms;
+  int max_length_ = start_max_length;
+  int body_colour_ = first_body_colour;
   Worm worm_;
 };
 
@@ -153,7 +153,7 @@ void Krixi::program_start() {
   rt_.width(layout_.width);
   screen_.emplace(rt_, layout_.segment);
   rt_.cursor(false);
-  titleDelay_ = first_title_delay;
+  title_delay_ = first_title_delay;
 }
 
 void Krixi::game_start() {
@@ -165,9 +165,9 @@ void Krixi::game_start() {
   rt_.color(7);
   put(12, 12, "GLEICH GEHT'S LOS !");
   tones(440, 880, 10, 1.0);
-  mushroomsLeft_ = start_mushrooms;
-  maxLength_ = start_max_length;
-  bodyColour_ = first_body_colour;
+  mushrooms_left_ = start_mushrooms;
+  max_length_ = start_max_length;
+  body_colour_ = first_body_colour;
   rt_.cls();
   rt_.cursor(false);
   status_line();
@@ -205,10 +205,10 @@ void Krixi::title_animation() {
     rt_.sound(500, 0.5);
     rt_.color(12);
     put(row, n + 4, chr(head_char));
-    rt_.busy_wait(titleDelay_, busy_wait_pass);
+    rt_.busy_wait(title_delay_, busy_wait_pass);
   }
   put(row, 32, std::string(8, ' '));
-  if (titleDelay_ > later_title_delay) titleDelay_ -= 50;
+  if (title_delay_ > later_title_delay) title_delay_ -= 50;
 }
 
 // Every poll without the right key draws a random number: the time taken to answer is
@@ -225,7 +225,7 @@ void Krixi::ask_difficulty() {
     }
     rt_.rnd();
   }
-  extraLifeRoom_ = difficulty_.extraLifeRoom;
+  extra_life_room_ = difficulty_.extra_life_room;
   lives_ = difficulty_.lives;
 }
 
@@ -236,7 +236,7 @@ void Krixi::ask_speed() {
     put(22, 7, "(1) Langsam     (6) Schnell");
     const int value = key_value(rt_.wait_key());
     if (value >= 1 && value <= static_cast<int>(speed_delays.size())) {
-      stepDelay_ = speed_delays[static_cast<std::size_t>(value - 1)];
+      step_delay_ = speed_delays[static_cast<std::size_t>(value - 1)];
       return;
     }
     rt_.beep();
@@ -250,7 +250,7 @@ void Krixi::ask_sound() {
   for (;;) {
     const int value = key_value(rt_.wait_key());
     if (value == 0 || value == 1) {
-      soundOn_ = value;
+      sound_on_ = value;
       return;
     }
     rt_.beep();
@@ -260,7 +260,7 @@ void Krixi::ask_sound() {
 void Krixi::status_line() {
   rt_.color(15);
   rt_.locate(1, 1);
-  rt_.print("PUNKTE", score_, " RAUM", room_, " PILZE", mushroomsLeft_, " LEBEN", lives_);
+  rt_.print("PUNKTE", score_, " RAUM", room_, " PILZE", mushrooms_left_, " LEBEN", lives_);
   rt_.color(7);
 }
 
@@ -268,7 +268,7 @@ void Krixi::border() {
   put(2, 1, chars(field_columns, wall_char));
   put(24, 1, chars(field_columns - 1, wall_char));
   rt_.color(wall_colour);
-  write_cell(*screen_, border_corner_offset(layout_.rowStride), wall_char, wall_colour);
+  write_cell(*screen_, border_corner_offset(layout_.row_stride), wall_char, wall_colour);
 }
 
 void Krixi::side_walls() {
@@ -305,8 +305,8 @@ void Krixi::victory() {
 bool Krixi::final_screen() {
   rt_.cls();
   rt_.cursor(false);
-  if (score_ > bestScore_) {
-    bestScore_ = score_;
+  if (score_ > best_score_) {
+    best_score_ = score_;
     rt_.cls();
     rt_.cursor(false);
     rt_.color(12);
@@ -324,7 +324,7 @@ bool Krixi::final_screen() {
   rt_.locate(10, 15);
   rt_.print_("IHRE PUNKTE ", score_);
   rt_.locate(14, 12);
-  rt_.print_("HÖCHSTE PUNKTZAHL ", bestScore_);
+  rt_.print_("HÖCHSTE PUNKTZAHL ", best_score_);
 
   rt_.color(3);
   const std::string_view title = player_titles[static_cast<std::size_t>(room_ - 1)];
@@ -343,13 +343,13 @@ bool Krixi::final_screen() {
 }
 
 void Krixi::play_game() {
-  build_room(*screen_, room_, layout_.rowStride);
+  build_room(*screen_, room_, layout_.row_stride);
   for (;;) {
     room_start();
     switch (play_room()) {
       case RoomEnd::life_lost:
         status_line();
-        build_room(*screen_, room_, layout_.rowStride);
+        build_room(*screen_, room_, layout_.row_stride);
         break;
       case RoomEnd::door:
         if (!leave_room()) return;
@@ -362,12 +362,12 @@ void Krixi::play_game() {
 
 void Krixi::room_start() {
   worm_.start(room_);
-  if (mushroomsLeft_ < 0) mushroomsLeft_ = 0;
-  if (mushroomsLeft_ > start_mushrooms) mushroomsLeft_ = start_mushrooms;
+  if (mushrooms_left_ < 0) mushrooms_left_ = 0;
+  if (mushrooms_left_ > start_mushrooms) mushrooms_left_ = start_mushrooms;
   side_walls();
   border();
-  if (mushroomsLeft_ == 0) {
-    open_doors(*screen_, layout_.rowStride);
+  if (mushrooms_left_ == 0) {
+    open_doors(*screen_, layout_.row_stride);
   } else {
     place_first_mushroom();
   }
@@ -378,8 +378,8 @@ void Krixi::place_first_mushroom() {
   do {
     const float rx = rt_.rnd();
     const float ry = rt_.rnd();
-    offset = first_mushroom_offset(rx, ry, layout_.rowStride);
-  } while (!first_mushroom_fits(*screen_, offset, layout_.rowStride));
+    offset = first_mushroom_offset(rx, ry, layout_.row_stride);
+  } while (!first_mushroom_fits(*screen_, offset, layout_.row_stride));
   write_cell(*screen_, offset, mushroom_char, mushroom_attr);
 }
 
@@ -394,22 +394,22 @@ std::optional<RoomEnd> Krixi::loop_step() {
   const std::string key = rt_.inkey();
   const int code = key.empty() ? -1 : static_cast<unsigned char>(key.back());
   rt_.busy_wait(1, step_work);
-  rt_.busy_wait(stepDelay_, busy_wait_pass);
+  rt_.busy_wait(step_delay_, busy_wait_pass);
   if (code == key_escape) rt_.run("SPIELE");
   worm_.steer(code);
-  if (!worm_.leave_head(*screen_, layout_.rowStride, bodyColour_)) return collision();
+  if (!worm_.leave_head(*screen_, layout_.row_stride, body_colour_)) return collision();
   return move_step();
 }
 
 std::optional<RoomEnd> Krixi::move_step() {
-  const int found = worm_.advance(*screen_, layout_.rowStride);
+  const int found = worm_.advance(*screen_, layout_.row_stride);
   if (found == empty_char) {
-    if (soundOn_ == 1) rt_.sound(500, 0.5);
-    worm_.draw_head(*screen_, layout_.rowStride);
-    worm_.drop_tail(*screen_, layout_.rowStride, maxLength_);
+    if (sound_on_ == 1) rt_.sound(500, 0.5);
+    worm_.draw_head(*screen_, layout_.row_stride);
+    worm_.drop_tail(*screen_, layout_.row_stride, max_length_);
     return std::nullopt;
   }
-  worm_.draw_head(*screen_, layout_.rowStride);
+  worm_.draw_head(*screen_, layout_.row_stride);
   status_line();
   if (found == mushroom_char) {
     eat_mushroom();
@@ -424,29 +424,30 @@ RoomEnd Krixi::collision() {
 }
 
 void Krixi::eat_mushroom() {
-  maxLength_ = grown_max_length(maxLength_, difficulty_.growPerRoom, room_, difficulty_.growBase);
+  max_length_ =
+      grown_max_length(max_length_, difficulty_.grow_per_room, room_, difficulty_.grow_base);
   Cell next{};
   do {
     const float rx = rt_.rnd();
     const float ry = rt_.rnd();
     next = next_mushroom_cell(rx, ry);
-  } while (screen_->peek(cell_offset(next.column, next.row, layout_.rowStride)) != empty_char);
-  score_ += mushroom_score({lives_, extraLifeRoom_, room_, difficulty_.growBase,
-                            difficulty_.growPerRoom, maxLength_, difficulty_.minDelay});
+  } while (screen_->peek(cell_offset(next.column, next.row, layout_.row_stride)) != empty_char);
+  score_ += mushroom_score({lives_, extra_life_room_, room_, difficulty_.grow_base,
+                            difficulty_.grow_per_room, max_length_, difficulty_.min_delay});
   tones(1900, 1950, 10, 0.5);
-  mushroomsLeft_ -= 1;
+  mushrooms_left_ -= 1;
   status_line();
-  if (mushroomsLeft_ <= 0) {
-    open_doors(*screen_, layout_.rowStride);
+  if (mushrooms_left_ <= 0) {
+    open_doors(*screen_, layout_.row_stride);
     tones(900, 990, 10, 0.5);
   } else {
-    write_cell(*screen_, cell_offset(next.column, next.row, layout_.rowStride), mushroom_char,
+    write_cell(*screen_, cell_offset(next.column, next.row, layout_.row_stride), mushroom_char,
                mushroom_attr);
   }
 }
 
 void Krixi::speed_up() {
-  if (stepDelay_ > difficulty_.minDelay) stepDelay_ -= delay_step;
+  if (step_delay_ > difficulty_.min_delay) step_delay_ -= delay_step;
 }
 
 bool Krixi::lose_life() {
@@ -468,35 +469,35 @@ bool Krixi::lose_life() {
 bool Krixi::leave_room() {
   speed_up();
   status_line();
-  mushroomsLeft_ = start_mushrooms;
+  mushrooms_left_ = start_mushrooms;
   const Cell head = worm_.head();
-  write_cell_attr_first(*screen_, cell_offset(head.column, head.row, layout_.rowStride), body_char,
+  write_cell_attr_first(*screen_, cell_offset(head.column, head.row, layout_.row_stride), body_char,
                         lives_);
   const auto n = static_cast<int>(worm_.length());
   for (int j = 1; j <= n; ++j) {
     rt_.sound(3 * j + 220, 1.0);
     if (const auto tail = worm_.take_tail())
-      write_cell(*screen_, cell_offset(tail->column, tail->row, layout_.rowStride), empty_char,
+      write_cell(*screen_, cell_offset(tail->column, tail->row, layout_.row_stride), empty_char,
                  vanished_attr);
   }
   tones(100, 123, 1, 0.5);
   room_ += 1;
-  maxLength_ = start_max_length;
+  max_length_ = start_max_length;
   if (room_ > last_room) {
     victory();
     return false;
   }
-  bodyColour_ = bodyColour_ >= last_body_colour ? first_body_colour : bodyColour_ + 1;
-  if (room_ > extraLifeRoom_) {
+  body_colour_ = body_colour_ >= last_body_colour ? first_body_colour : body_colour_ + 1;
+  if (room_ > extra_life_room_) {
     extra_life_screen();
-    extraLifeRoom_ += 3;
+    extra_life_room_ += 3;
     lives_ += 1;
   }
   rt_.cls();
   rt_.cursor(false);
   border();
   status_line();
-  build_room(*screen_, room_, layout_.rowStride);
+  build_room(*screen_, room_, layout_.row_stride);
   return true;
 }
 
