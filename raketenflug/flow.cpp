@@ -234,7 +234,7 @@ void Shooter::run_autopilot() {
     }
   } else {
     int aim = s.pilot_aim;
-    bool settled = false;  // steps 3 and 4 are left out
+    bool settled = false;
     if (rx == s.pilot_aim) {
       // 1. Danger: a low bomb just above the rocket.
       int offset = -1;

@@ -124,7 +124,7 @@ void Rakete::title_screen() {
   rt_.cls();
 }
 
-// Steps 7 and 8: the prompt shows the default speed 1; a speed out of range asks again.
+// The speed prompt shows the default speed 1; a speed out of range asks again.
 void Rakete::speed_prompt() {
   for (;;) {
     rt_.color(15);
