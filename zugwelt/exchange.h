@@ -42,12 +42,12 @@ int exchange(int value, Table attackers, Table defenders) {
   int c = value;
   if (take_from(0) == 0) return 0;
   for (;;) {
-    // Step 2: P is the piece that has just captured on the square.
+    // P is the piece that has just captured on the square; the other side replies.
     int p = last;
     const int p_side = side;
     bool settle = take_from(1 - side) == 0;
     if (!settle && c < p) {
-      // Step 4: the side of P goes on only while the reply is not cheaper than P.
+      // A reply cheaper than P: the side of P goes on only while the reply is not cheaper than P.
       for (;;) {
         if (last < p) return std::max(gain, 0);
         if (take_from(p_side) == 0) return std::max(gain, 0);
@@ -55,7 +55,7 @@ int exchange(int value, Table attackers, Table defenders) {
         if (take_from(1 - side) == 0) break;
       }
     }
-    // Step 5.
+    // The value taken enters the gain, its sign by which side took it.
     if (takes % 2 == 1) c = -c;
     gain += c;
     if (last == 0) return std::max(gain, 0);
