@@ -14,11 +14,11 @@ void BM_PlayPassWithTicks(benchmark::State& state) {
   pc::Machine machine{config};
   raketenflug::Shooter game{machine};
   raketenflug::HardwareGuard guard{game};
-  game.startUp();
-  game.demoMode = true;  // the autopilot keeps the game going
-  game.startGame();
+  game.start_up();
+  game.demo_mode = true;  // the autopilot keeps the game going
+  game.start_game();
   for (auto _ : state) {
-    if (game.playPass() != raketenflug::PassResult::goOn) game.startGame();
+    if (game.play_pass() != raketenflug::PassResult::go_on) game.start_game();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -28,8 +28,8 @@ void BM_TickHandler(benchmark::State& state) {
   pc::Machine machine{pc::MachineConfig{}};
   raketenflug::Shooter game{machine};
   for (auto _ : state) {
-    game.tickHandler();
-    if (!game.s.soundPlaying) game.startSound(raketenflug::Sound::clink);
+    game.tick_handler();
+    if (!game.s.sound_playing) game.start_sound(raketenflug::Sound::clink);
   }
 }
 BENCHMARK(BM_TickHandler);

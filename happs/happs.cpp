@@ -63,11 +63,11 @@ class Happs {
   Cell player_ = player_start;
   Cell previous_ = player_start;
   int player_char_ = smiling_face;
-  std::string moveKey_;  // kept across stages and games
-  int timeLeft_ = 0;
+  std::string move_key_;  // kept across stages and games
+  int time_left_ = 0;
   int points_ = 0;
   int level_ = 1;
-  int timeFrozen_ = 1;
+  int time_frozen_ = 1;
 };
 
 void Happs::put(int row, int column, std::string_view text) {
@@ -161,9 +161,9 @@ void Happs::run_around() {
 }
 
 void Happs::new_game() {
-  timeLeft_ = 0;
+  time_left_ = 0;
   points_ = 0;
-  timeFrozen_ = 1;
+  time_frozen_ = 1;
   level_ = 1;
 }
 
@@ -229,14 +229,14 @@ void Happs::draw_player() {
 
 // Returns true when the time has run out.
 bool Happs::clock() {
-  timeLeft_ = time_left(rt_.time_string(), timeFrozen_);
+  time_left_ = time_left(rt_.time_string(), time_frozen_);
   rt_.color(0, 7);
   rt_.locate(1, 36);
-  rt_.print_(timeLeft_);
+  rt_.print_(time_left_);
   rt_.locate(1, 60);
   rt_.print_(points_);
   rt_.color(15, 0);
-  return timeLeft_ == 0;
+  return time_left_ == 0;
 }
 
 void Happs::eat(int code) {
@@ -256,10 +256,10 @@ void Happs::eat(int code) {
 // Returns true when the player has reached the exit.
 bool Happs::try_move() {
   rt_.busy_wait(move_wait_count, busy_wait_pass);
-  const Cell next = neighbour(player_, moveKey_);
+  const Cell next = neighbour(player_, move_key_);
   const int code = rt_.screen_char(next.row, next.column);
-  if (code != blank) timeFrozen_ = 0;
-  switch (move_outcome(code, moveKey_, player_.row)) {
+  if (code != blank) time_frozen_ = 0;
+  switch (move_outcome(code, move_key_, player_.row)) {
     case MoveOutcome::exit:
       put(player_.row, player_.column, " ");
       return true;
@@ -278,9 +278,9 @@ StageEnd Happs::game_loop() {
   for (;;) {
     if (in_edge_zone(player_)) player_char_ = inverse_smiling_face;
     draw_player();
-    moveKey_ = next_move_key(rt_.inkey(), moveKey_);
+    move_key_ = next_move_key(rt_.inkey(), move_key_);
     if (clock()) return StageEnd::time_out;
-    if (!moveKey_.empty() && try_move()) return StageEnd::exit_reached;
+    if (!move_key_.empty() && try_move()) return StageEnd::exit_reached;
     player_char_ = smiling_face;
   }
 }

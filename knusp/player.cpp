@@ -12,6 +12,9 @@ namespace {
 
 constexpr int bonus_attr_under_ghost = 12;  // light red
 constexpr int items_per_award_step = 40;    // the bonus item comes and goes at multiples
+// Dots eaten in a level when the bonus item appears, and when it goes again.
+constexpr int first_bonus_at = 120, first_bonus_gone_at = 160;
+constexpr int second_bonus_at = 200, second_bonus_gone_at = 240;
 // A ghost eaten with its remembered ghost code eats that ghost too; never more often than this.
 constexpr int longest_ghost_chain = 4;
 
@@ -79,7 +82,8 @@ int Play::tunnel_mumpel(int k) const {
   return k;
 }
 
-// Steps 3 to 9 of the frame loop.
+// Mumpel's move in one frame: the requested direction taken, the energy time run down, and
+// a step into the next cell, keeping the old way or stopping when a wall is in front.
 void Play::mumpel_step() {
   previous_direction = direction;
   direction = requested_direction;
@@ -107,7 +111,8 @@ void Play::mumpel_step() {
   }
 }
 
-// Step 8 by the code of the new cell.
+// What Mumpel does on the new cell, by its code: eats a dot or a pill, meets or eats a ghost,
+// or just moves.
 void Play::act_on(int code, int attr) {
   for (int eaten = 0;; ++eaten) {
     if (code == code_dot) {
@@ -168,8 +173,8 @@ bool Play::eat_item(bool dot, int attr) {
     stage_.next_level();
     return true;
   }
-  if (player.dots == 120 || player.dots == 200) put_bonus();
-  if (player.dots == 160 || player.dots == 240) remove_bonus();
+  if (player.dots == first_bonus_at || player.dots == second_bonus_at) put_bonus();
+  if (player.dots == first_bonus_gone_at || player.dots == second_bonus_gone_at) remove_bonus();
   return false;
 }
 

@@ -9,11 +9,11 @@
 namespace krixi {
 
 struct Difficulty {
-  int minDelay;       // the step delay goes no lower; taken off every mushroom's score
-  int extraLifeRoom;  // the room number to pass for the next extra life
+  int min_delay;        // the step delay goes no lower; taken off every mushroom's score
+  int extra_life_room;  // the room number to pass for the next extra life
   int lives;
-  int growBase;     // added to the worm's maximum length per mushroom
-  int growPerRoom;  // times the room number, added as well
+  int grow_base;      // added to the worm's maximum length per mushroom
+  int grow_per_room;  // times the room number, added as well
 };
 
 // Key "1" Leicht, key "2" Schwierig.

@@ -47,14 +47,14 @@ constexpr std::array<int, 4> door_columns{20, 20, 1, 40};
 
 }  // namespace
 
-void build_room(ScreenMemory& screen, int room, int rowStride) {
+void build_room(ScreenMemory& screen, int room, int row_stride) {
   if (room < 1 || room > room_count) return;
   const Room& r = rooms[static_cast<std::size_t>(room - 1)];
   for (int i = 0; i < r.spans; ++i) {
     const Span& s = r.span[static_cast<std::size_t>(i)];
     for (int row = s.top; row <= s.bottom; ++row) {
       for (int column = s.left; column <= s.right; ++column) {
-        const int offset = cell_offset(column - 1, row - 1, rowStride);
+        const int offset = cell_offset(column - 1, row - 1, row_stride);
         if (s.clear) {
           write_cell_attr_first(screen, offset, empty_char, cleared_attr);
         } else {
@@ -65,15 +65,16 @@ void build_room(ScreenMemory& screen, int room, int rowStride) {
   }
 }
 
-std::array<int, 4> door_offsets(int rowStride) {
+std::array<int, 4> door_offsets(int row_stride) {
   std::array<int, 4> offsets{};
   for (std::size_t i = 0; i < offsets.size(); ++i)
-    offsets[i] = cell_offset(door_columns[i] - 1, door_rows[i] - 1, rowStride);
+    offsets[i] = cell_offset(door_columns[i] - 1, door_rows[i] - 1, row_stride);
   return offsets;
 }
 
-void open_doors(ScreenMemory& screen, int rowStride) {
-  for (const int offset : door_offsets(rowStride)) write_cell(screen, offset, door_char, door_attr);
+void open_doors(ScreenMemory& screen, int row_stride) {
+  for (const int offset : door_offsets(row_stride))
+    write_cell(screen, offset, door_char, door_attr);
 }
 
 }  // namespace krixi

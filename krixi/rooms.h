@@ -11,16 +11,16 @@ namespace krixi {
 inline constexpr int room_count = 11;
 
 // Writes the obstacles of room 1-11 (rooms outside that range have none).
-void build_room(ScreenMemory& screen, int room, int rowStride);
+void build_room(ScreenMemory& screen, int room, int row_stride);
 
 // The four doors: row 3 and row 24 at column 20, row 13 at columns 1 and 40.
-std::array<int, 4> door_offsets(int rowStride);
-void open_doors(ScreenMemory& screen, int rowStride);
+std::array<int, 4> door_offsets(int row_stride);
+void open_doors(ScreenMemory& screen, int row_stride);
 
 // The bottom-right cell of the border (row 24, column 40), written directly so that
 // nothing is printed into the last column.
-constexpr int border_corner_offset(int rowStride) {
-  return cell_offset(field_columns - 1, 23, rowStride);
+constexpr int border_corner_offset(int row_stride) {
+  return cell_offset(field_columns - 1, 23, row_stride);
 }
 
 }  // namespace krixi

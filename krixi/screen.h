@@ -9,8 +9,8 @@ namespace krixi {
 
 struct Layout {
   std::uint16_t segment;
-  int width;      // text columns; the game uses columns 1-40 of either
-  int rowStride;  // bytes from one row to the next
+  int width;       // text columns; the game uses columns 1-40 of either
+  int row_stride;  // bytes from one row to the next
 };
 
 inline constexpr Layout colour_layout{0xB800, 40, 80};
@@ -29,8 +29,8 @@ constexpr Layout layout_for(int equipment) {
 inline constexpr int field_columns = 40;
 
 // The character byte of the 0-based cell (x, y); its attribute follows it.
-constexpr int cell_offset(int x, int y, int rowStride) {
-  return 2 * x + rowStride * y;
+constexpr int cell_offset(int x, int y, int row_stride) {
+  return 2 * x + row_stride * y;
 }
 
 // Characters (code page 437) and attributes of the playfield.

@@ -33,9 +33,9 @@ struct Cell {
 };
 
 struct Steering {
-  int columnStep;
-  int rowStep;
-  int pendingDirection;
+  int column_step;
+  int row_step;
+  int pending_direction;
   bool operator==(const Steering&) const = default;
 };
 
@@ -52,13 +52,13 @@ class Worm {
   void steer(int code);
   // The head becomes a body cell and the pending direction the direction. False when the
   // head stood in column or row 0, which counts as a collision.
-  bool leave_head(ScreenMemory& screen, int rowStride, int bodyColour);
+  bool leave_head(ScreenMemory& screen, int row_stride, int body_colour);
   // Moves the head one step, adds its cell and returns the character found there.
-  int advance(ScreenMemory& screen, int rowStride);
-  void draw_head(ScreenMemory& screen, int rowStride);
+  int advance(ScreenMemory& screen, int row_stride);
+  void draw_head(ScreenMemory& screen, int row_stride);
   // After a step onto an empty cell: the tail goes when the worm was already as long as it
   // may be before the step.
-  void drop_tail(ScreenMemory& screen, int rowStride, int maxLength);
+  void drop_tail(ScreenMemory& screen, int row_stride, int max_length);
   // The oldest cell, taken out of the worm.
   std::optional<Cell> take_tail();
 
@@ -68,34 +68,34 @@ class Worm {
 
  private:
   Cell head_{19, 19};
-  int columnStep_ = 0;
-  int rowStep_ = -1;
+  int column_step_ = 0;
+  int row_step_ = -1;
   int direction_ = dir_none;
-  int pendingDirection_ = dir_up;
+  int pending_direction_ = dir_up;
   std::deque<Cell> trail_;  // tail first, head last
-  std::size_t lengthBefore_ = 0;
+  std::size_t length_before_ = 0;
 };
 
 // The maximum length after a mushroom in the room, at most 240.
-int grown_max_length(int maxLength, int growPerRoom, int room, int growBase);
+int grown_max_length(int max_length, int grow_per_room, int room, int grow_base);
 
 // Points for a mushroom, with the maximum length already grown by it.
 struct ScoreTerms {
   int lives;
-  int extraLifeRoom;
+  int extra_life_room;
   int room;
-  int growBase;
-  int growPerRoom;
-  int maxLength;
-  int minDelay;
+  int grow_base;
+  int grow_per_room;
+  int max_length;
+  int min_delay;
 };
 int mushroom_score(const ScoreTerms& t);
 
 // The first mushroom of a room comes from two random numbers by a formula that puts it two
 // rows lower and at any byte of a row; the offset is drawn again until it is usable.
-int first_mushroom_offset(float rx, float ry, int rowStride);
+int first_mushroom_offset(float rx, float ry, int row_stride);
 // A usable offset is a character byte holding a blank within the field's 40 columns.
-bool first_mushroom_fits(ScreenMemory& screen, int offset, int rowStride);
+bool first_mushroom_fits(ScreenMemory& screen, int offset, int row_stride);
 
 // Every later mushroom: columns 2-37 and rows 3-20 (0-based), drawn again until empty.
 Cell next_mushroom_cell(float rx, float ry);

@@ -19,7 +19,7 @@ constexpr int initials_pause_count = 65536;
 constexpr int initials_x = 296, initials_y = 10;
 constexpr char demo_initials[] = "ZUX";
 
-constexpr Text monitor_question = {3, 10, 0, "Benutzen Sie einen Color-Monitor (Y/N) "};
+constexpr Text monitor_question_text = {3, 10, 0, "Benutzen Sie einen Color-Monitor (Y/N) "};
 constexpr Text new_record_text = {3, 3, 0, "NEUER REKORD  !!!"};
 constexpr Text congratulation_text = {3, 4, 0,
                                       "GRATULIERE !!!    \r\n"
@@ -57,185 +57,185 @@ void run(pc::Machine& machine) {
   if (machine.video().adapter() == pc::Adapter::mono) machine.dos().terminate();
   Shooter shooter(machine);
   HardwareGuard guard(shooter);
-  shooter.startUp();
-  shooter.runShooter();
+  shooter.start_up();
+  shooter.run_shooter();
 }
 
-void Shooter::runShooter() {
-  monitorQuestion();
-  while (titleCycle()) {
+void Shooter::run_shooter() {
+  monitor_question();
+  while (title_cycle()) {
   }
-  exitProgram();
+  exit_program();
 }
 
-void Shooter::monitorQuestion() {
-  clearScreen();
-  flushKeys();
+void Shooter::monitor_question() {
+  clear_screen();
+  flush_keys();
   for (;;) {
-    printText(monitor_question);
-    const TypedKey k = waitKey();
+    print_text(monitor_question_text);
+    const TypedKey k = wait_key();
     const int answer = std::toupper(k.ch);
     if (answer == 'N') {
       machine.video_bios().set_mode(pc::mode_graphics320_grey);
-      useMonochromeSprites();
+      use_monochrome_sprites();
       return;
     }
     if (answer == 'Y') {
       machine.video_bios().set_mode(pc::mode_graphics320);
-      colourMonitor = true;
+      colour_monitor = true;
       return;
     }
   }
 }
 
-void Shooter::chooseLevel(int number) {
-  levelNumber = number;
+void Shooter::choose_level(int number) {
+  level_number = number;
   level = levels[number - 1];
 }
 
-bool Shooter::titleCycle() {
-  setScheme(gamesStarted);
-  clearScreen();
-  flushKeys();
-  if (const auto k = showTitle(); k && k->interrupted) return false;
-  clearScreen();
-  printText(instruction_page);
-  showRecord();
-  drawNumber(s.score, 0, 4);
+bool Shooter::title_cycle() {
+  set_scheme(games_started);
+  clear_screen();
+  flush_keys();
+  if (const auto k = show_title(); k && k->interrupted) return false;
+  clear_screen();
+  print_text(instruction_page);
+  show_record();
+  draw_number(s.score, 0, 4);
   // Wait about nine seconds for a choice; without one a demo game begins.
-  demoMode = false;
+  demo_mode = false;
   for (bool waiting = true; waiting;) {
     waiting = false;
     int poll = 0;
     for (; poll < instruction_polls; ++poll) {
-      if (const auto k = pollKey()) {
+      if (const auto k = poll_key()) {
         if (k->interrupted) return false;
         if (k->ch >= '1' && k->ch <= '5')
-          chooseLevel(k->ch - '0');
+          choose_level(k->ch - '0');
         else if (k->ch != enter_key)
           waiting = true;  // any other key begins the wait again
         break;
       }
-      busyWait(instruction_delay_count, instruction_countdown_step);
+      busy_wait(instruction_delay_count, instruction_countdown_step);
     }
-    if (poll == instruction_polls) demoMode = true;
+    if (poll == instruction_polls) demo_mode = true;
   }
-  clearScreen();
-  startGame();
-  ++gamesStarted;
-  drawNumber(0, 0, 4);
-  showRecord();
+  clear_screen();
+  start_game();
+  ++games_started;
+  draw_number(0, 0, 4);
+  show_record();
   PassResult result;
-  do result = playPass();
-  while (result == PassResult::goOn);
-  if (result == PassResult::programEnd) return false;
-  if (result == PassResult::gameOver) endOfGame();
+  do result = play_pass();
+  while (result == PassResult::go_on);
+  if (result == PassResult::program_end) return false;
+  if (result == PassResult::game_over) end_of_game();
   return true;
 }
 
-void Shooter::endOfGame() {
+void Shooter::end_of_game() {
   s.timers.rocket = 500;
-  while (s.timers.rocket > 0) awaitTick();
-  drawNumber(s.score, 0, 4);
-  showRecord();
+  while (s.timers.rocket > 0) await_tick();
+  draw_number(s.score, 0, 4);
+  show_record();
   if (s.score > record) {
     record = s.score;
-    blinkText(new_record_text, 5, Sound::record);
-    showRecord();
-    printText(congratulation_text);
-    if (demoMode)
-      typeDemoInitials();
+    blink_text(new_record_text, 5, Sound::record);
+    show_record();
+    print_text(congratulation_text);
+    if (demo_mode)
+      type_demo_initials();
     else
-      enterInitials();
+      enter_initials();
   } else {
-    blinkText({colourOfBonusTexts, 3, 15, "SPIELENDE"}, 3, Sound::gameOver);
+    blink_text({colour_of_bonus_texts, 3, 15, "SPIELENDE"}, 3, Sound::game_over);
     s.timers.rocket = 4100;
-    while (s.timers.rocket > 0) awaitTick();
+    while (s.timers.rocket > 0) await_tick();
   }
 }
 
-void Shooter::showRecord() {
-  drawNumber(record, 256, 4);
-  showInitials();
+void Shooter::show_record() {
+  draw_number(record, 256, 4);
+  show_initials();
 }
 
-void Shooter::showInitials() {
+void Shooter::show_initials() {
   // A zero-terminated text: a stored code 0 ends the shown initials there.
-  for (int i = 0; i < 3 && recordInitials[static_cast<std::size_t>(i)] != 0; ++i)
-    drawChar(initials_x + 8 * i, initials_y, recordInitials[static_cast<std::size_t>(i)], 3);
+  for (int i = 0; i < 3 && record_initials[static_cast<std::size_t>(i)] != 0; ++i)
+    draw_char(initials_x + 8 * i, initials_y, record_initials[static_cast<std::size_t>(i)], 3);
 }
 
-void Shooter::enterInitials() {
+void Shooter::enter_initials() {
   int cursor = 0;
   for (;;) {
-    drawChar(initials_x + 8 * cursor, initials_y, '_', 3);
-    const TypedKey k = waitKey();  // Ctrl-C is an ordinary character here
+    draw_char(initials_x + 8 * cursor, initials_y, '_', 3);
+    const TypedKey k = wait_key();  // Ctrl-C is an ordinary character here
     if (k.ch == enter_key) break;
     if (k.ch == backspace_key) {
       if (cursor > 0) --cursor;
       continue;
     }
-    recordInitials[static_cast<std::size_t>(cursor)] = k.ch;
-    playSoundAndWait(Sound::initial);
-    drawChar(initials_x + 8 * cursor, initials_y, k.ch, 3);
+    record_initials[static_cast<std::size_t>(cursor)] = k.ch;
+    play_sound_and_wait(Sound::initial);
+    draw_char(initials_x + 8 * cursor, initials_y, k.ch, 3);
     if (++cursor < 3) continue;
     // Three typed: Enter confirms, any other key begins the entry again with that key.
     for (;;) {
       machine.charge(pc::bios_call_cost);
       if (!machine.keyboard_buffer().empty()) break;
-      awaitTick();
+      await_tick();
     }
     if (machine.keyboard_buffer().peek()->ascii == enter_key) {
-      pollKey();
+      poll_key();
       break;
     }
     cursor = 0;
   }
-  pollKey();
+  poll_key();
 }
 
-void Shooter::typeDemoInitials() {
-  for (int i = 0; i < 3; ++i) drawChar(initials_x + 8 * i, initials_y, ' ', 3);
+void Shooter::type_demo_initials() {
+  for (int i = 0; i < 3; ++i) draw_char(initials_x + 8 * i, initials_y, ' ', 3);
   for (int i = 0; i < 3; ++i) {
     const auto ch = static_cast<std::uint8_t>(demo_initials[i]);
-    recordInitials[static_cast<std::size_t>(i)] = ch;
-    drawChar(initials_x + 8 * i, initials_y, ch, 3);
-    playSoundAndWait(Sound::initial);
-    busyWait(initials_pause_count, initials_countdown_step);
+    record_initials[static_cast<std::size_t>(i)] = ch;
+    draw_char(initials_x + 8 * i, initials_y, ch, 3);
+    play_sound_and_wait(Sound::initial);
+    busy_wait(initials_pause_count, initials_countdown_step);
   }
 }
 
-void Shooter::runAutopilot() {
+void Shooter::run_autopilot() {
   const Object& r = rocket();
   const int rx = r.x, ry = r.y;
   std::uint8_t wanted = 0;
-  if (s.startDelay != 0) {
+  if (s.start_delay != 0) {
     // Entry: down one side of the screen to the bottom line, then turn and fire.
-    if (s.pilotEntryKeys == 0) {
+    if (s.pilot_entry_keys == 0) {
       bool clear = true;
       for (int k = 0; k < 83; ++k)
-        clear = clear && screenByte(36 + 2 * k, 4) == 0 && screenByte(36 + 2 * k, 5) == 0;
-      s.pilotEntryKeys = clear ? key::left : key::right;
-      s.pilotEntryColumn = clear ? 0 : 74;
+        clear = clear && screen_byte(36 + 2 * k, 4) == 0 && screen_byte(36 + 2 * k, 5) == 0;
+      s.pilot_entry_keys = clear ? key::left : key::right;
+      s.pilot_entry_column = clear ? 0 : 74;
     }
-    if (rx != s.pilotEntryColumn) {
-      wanted = s.pilotEntryKeys;
+    if (rx != s.pilot_entry_column) {
+      wanted = s.pilot_entry_keys;
     } else if (ry != 183) {
       wanted = key::down;
     } else {
-      const bool fromLeft = s.pilotEntryKeys == key::left;
-      s.pilotEntryKeys = 0;
-      wanted = static_cast<std::uint8_t>((fromLeft ? key::right : key::left) | key::space);
-      s.pilotTarget = fromLeft ? 0 : 8;
-      s.pilotStep = fromLeft ? 1 : -1;
-      s.pilotFallback = fromLeft ? 0 : enemy_count - 1;
-      s.pilotAim = static_cast<std::uint8_t>(enemy(s.pilotTarget).x);
-      s.pilotRetarget = 1;
+      const bool from_left = s.pilot_entry_keys == key::left;
+      s.pilot_entry_keys = 0;
+      wanted = static_cast<std::uint8_t>((from_left ? key::right : key::left) | key::space);
+      s.pilot_target = from_left ? 0 : 8;
+      s.pilot_step = from_left ? 1 : -1;
+      s.pilot_fallback = from_left ? 0 : enemy_count - 1;
+      s.pilot_aim = static_cast<std::uint8_t>(enemy(s.pilot_target).x);
+      s.pilot_retarget = 1;
     }
   } else {
-    int aim = s.pilotAim;
-    bool settled = false;  // steps 3 and 4 are left out
-    if (rx == s.pilotAim) {
+    int aim = s.pilot_aim;
+    bool settled = false;
+    if (rx == s.pilot_aim) {
       // 1. Danger: a low bomb just above the rocket.
       int offset = -1;
       for (int i = first_bomb; i < first_bomb + bomb_count && offset < 0; ++i) {
@@ -244,56 +244,56 @@ void Shooter::runAutopilot() {
         if ((b.flags & flag::active) && b.y >= 172 && d >= 0 && d <= 6) offset = d;
       }
       if (offset >= 0) {
-        s.pilotRetarget = 0;
+        s.pilot_retarget = 0;
         aim = (offset >= 3 && rx >= 3) ? rx - 3 : (rx + 3 >= 75 ? 72 : rx + 3);
         settled = true;
       } else if (shot().flags & flag::active) {
         aim = rx;
         settled = true;
-      } else if (s.explosionHead != 0) {
-        if (s.enemiesLeft == 15) {
-          s.pilotTarget = s.pilotFallback = enemy_count - 1;
-          s.pilotStep = -1;
+      } else if (s.explosion_head != 0) {
+        if (s.enemies_left == 15) {
+          s.pilot_target = s.pilot_fallback = enemy_count - 1;
+          s.pilot_step = -1;
         }
         aim = rx;
         settled = true;
       } else {
-        s.pilotRetarget = 1;
+        s.pilot_retarget = 1;
       }
     }
     if (!settled) {
       // 3. The next enemy of the walk.
-      if (s.pilotRetarget) {
-        int slot = s.pilotTarget;
+      if (s.pilot_retarget) {
+        int slot = s.pilot_target;
         while (slot >= 0 && slot < enemy_count && !(enemy(slot).flags & flag::active)) {
           // A walk begun before the entry chose its direction (a pause ran the start delay
           // out) has no step: it leaves the slots at once instead of standing still forever.
-          if (s.pilotStep == 0) slot = -1;
-          slot += s.pilotStep;
+          if (s.pilot_step == 0) slot = -1;
+          slot += s.pilot_step;
         }
-        if (slot < 0 || slot >= enemy_count) slot = s.pilotFallback;
-        s.pilotTarget = static_cast<std::uint8_t>(slot);
+        if (slot < 0 || slot >= enemy_count) slot = s.pilot_fallback;
+        s.pilot_target = static_cast<std::uint8_t>(slot);
         aim = enemy(slot).x;
       }
       // 4. Something in the way beside the rocket: stay.
       bool blocked = false;
       if (aim >= rx) {
         for (int line = ry; line <= ry + 20; line += 2)
-          blocked = blocked || screenByte(line, rx + 6) != 0;
+          blocked = blocked || screen_byte(line, rx + 6) != 0;
       } else {
         for (int line = ry - 6; line <= ry + 14; line += 2)
-          blocked = blocked || screenByte(line, rx - 1) != 0;
+          blocked = blocked || screen_byte(line, rx - 1) != 0;
       }
       if (blocked) aim = rx;
     }
     // 5.
-    s.pilotAim = static_cast<std::uint8_t>(aim);
+    s.pilot_aim = static_cast<std::uint8_t>(aim);
     if (aim > rx) wanted = key::right;
     if (aim < rx) wanted = key::left;
     if (!(shot().flags & flag::active) && std::abs(aim - rx) < 4) wanted |= key::space;
   }
   // Esc stays as the player holds it, so a demo game can be left like any other.
-  s.heldKeys = static_cast<std::uint8_t>((s.heldKeys & key::esc) | wanted);
+  s.held_keys = static_cast<std::uint8_t>((s.held_keys & key::esc) | wanted);
 }
 
 }  // namespace raketenflug

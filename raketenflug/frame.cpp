@@ -103,7 +103,7 @@ void decrement(std::int16_t& timer) {
 
 }  // namespace
 
-std::span<const std::uint8_t> soundList(Sound sound) {
+std::span<const std::uint8_t> sound_list(Sound sound) {
   switch (sound) {
     case Sound::fire:
       return fire_sound;
@@ -111,13 +111,13 @@ std::span<const std::uint8_t> soundList(Sound sound) {
       return clink_sound;
     case Sound::march:
       return march_sound;
-    case Sound::enemyExplosion:
+    case Sound::enemy_explosion:
       return enemy_explosion_sound;
-    case Sound::ufoHum:
+    case Sound::ufo_hum:
       return ufo_hum_sound;
-    case Sound::ufoExplosion:
+    case Sound::ufo_explosion:
       return ufo_explosion_sound;
-    case Sound::rocketExplosion:
+    case Sound::rocket_explosion:
       return rocket_explosion_sound;
     case Sound::bump:
       return bump_sound;
@@ -127,7 +127,7 @@ std::span<const std::uint8_t> soundList(Sound sound) {
       return bonus_sound;
     case Sound::record:
       return record_sound;
-    case Sound::gameOver:
+    case Sound::game_over:
       return game_over_sound;
     case Sound::whoosh:
       return whoosh_sound;
@@ -148,167 +148,167 @@ Shooter::Shooter(pc::Machine& m) : machine(m) {
     else if (i >= first_bomb)
       k = Kind::bomb;
     objects[static_cast<std::size_t>(i)].kind = k;
-    objects[static_cast<std::size_t>(i)].animPeriod = 3;
+    objects[static_cast<std::size_t>(i)].anim_period = 3;
   }
 }
 
-void Shooter::startUp() {
-  zeroState();
-  savedKeyboard = machine.vector(pc::keyboard_vector);
-  machine.set_vector(pc::keyboard_vector, [this] { keyboardHandler(); });
-  savedTimer = machine.vector(pc::timer_vector);
-  machine.set_vector(pc::timer_vector, [this] { tickHandler(); });
+void Shooter::start_up() {
+  zero_state();
+  saved_keyboard = machine.vector(pc::keyboard_vector);
+  machine.set_vector(pc::keyboard_vector, [this] { keyboard_handler(); });
+  saved_timer = machine.vector(pc::timer_vector);
+  machine.set_vector(pc::timer_vector, [this] { tick_handler(); });
   installed = true;
   // The seed is the running count of timer channel 0, the first byte read taken as high.
   const std::uint8_t high = machine.in(port_pit0);
   const std::uint8_t low = machine.in(port_pit0);
-  randomState = randomSeed = static_cast<std::uint16_t>(high << 8 | low);
-  reseedCounter = 1;
+  random_state = random_seed = static_cast<std::uint16_t>(high << 8 | low);
+  reseed_counter = 1;
   machine.out(port_pit_control, pit0_square_wave);
   machine.out(port_pit0, static_cast<std::uint8_t>(fast_tick_divisor & 0xFF));
   machine.out(port_pit0, static_cast<std::uint8_t>(fast_tick_divisor >> 8));
   machine.out(port_pit_control, pit2_square_wave);
-  setNoteDivisor(silent_divisor);
+  set_note_divisor(silent_divisor);
   machine.out(pc::port_system_control, machine.in(pc::port_system_control) | speaker_on);
   machine.video_bios().set_mode(pc::mode_graphics320_grey);
 }
 
-void Shooter::exitProgram() {
+void Shooter::exit_program() {
   machine.video_bios().set_mode(pc::mode_text80_grey);
-  machine.set_vector(pc::keyboard_vector, savedKeyboard);
+  machine.set_vector(pc::keyboard_vector, saved_keyboard);
   machine.out(port_pit_control, pit0_square_wave);
   machine.out(port_pit0, 0);
   machine.out(port_pit0, 0);
-  machine.set_vector(pc::timer_vector, savedTimer);
+  machine.set_vector(pc::timer_vector, saved_timer);
   machine.out(pc::port_system_control,
               static_cast<std::uint8_t>(machine.in(pc::port_system_control) & ~speaker_on));
   installed = false;
   machine.dos().terminate();
 }
 
-void Shooter::restoreQuietly() {
+void Shooter::restore_quietly() {
   // Runs while the program unwinds: nothing here may let the clock (and the frontend) in.
   if (!installed) return;
   installed = false;
-  machine.set_vector(pc::keyboard_vector, savedKeyboard);
-  machine.set_vector(pc::timer_vector, savedTimer);
+  machine.set_vector(pc::keyboard_vector, saved_keyboard);
+  machine.set_vector(pc::timer_vector, saved_timer);
   machine.timer().load(0, 0, machine.now());
   machine.speaker().drive(machine.now(), std::nullopt);
 }
 
-void Shooter::setNoteDivisor(std::uint16_t divisor) {
+void Shooter::set_note_divisor(std::uint16_t divisor) {
   machine.out(port_pit2, static_cast<std::uint8_t>(divisor & 0xFF));
   machine.out(port_pit2, static_cast<std::uint8_t>(divisor >> 8));
 }
 
-void Shooter::tickHandler() {
+void Shooter::tick_handler() {
   Timers& t = s.timers;
   for (std::int16_t* timer : {&t.rocket, &t.sweep, &t.shot, &t.bomb, &t.drop, &t.ufo, &t.note})
     decrement(*timer);
-  if (t.note == 0 && s.soundPlaying) {
-    const auto list = soundList(s.soundId);
-    auto playNote = [&] {
-      const std::size_t at = s.soundNext;
+  if (t.note == 0 && s.sound_playing) {
+    const auto list = sound_list(s.sound_id);
+    auto play_note = [&] {
+      const std::size_t at = s.sound_next;
       t.note = list[at];
-      setNoteDivisor(static_cast<std::uint16_t>(list[at + 2] | list[at + 3] << 8));
-      s.soundNext = static_cast<std::uint16_t>(at + 4);
+      set_note_divisor(static_cast<std::uint16_t>(list[at + 2] | list[at + 3] << 8));
+      s.sound_next = static_cast<std::uint16_t>(at + 4);
     };
-    if (list[s.soundNext] != 0) {
-      playNote();
-    } else if (--s.soundRepeats != 0) {
-      s.soundNext = s.soundStart;
-      playNote();
+    if (list[s.sound_next] != 0) {
+      play_note();
+    } else if (--s.sound_repeats != 0) {
+      s.sound_next = s.sound_start;
+      play_note();
     } else {
-      setNoteDivisor(silent_divisor);
-      s.soundPlaying = 0;
+      set_note_divisor(silent_divisor);
+      s.sound_playing = 0;
     }
   }
-  if (--s.tickDivider == 0) {
-    s.tickDivider = ticks_per_system_tick;
-    if (savedTimer) savedTimer();  // keeps the time of day and acknowledges the interrupt
+  if (--s.tick_divider == 0) {
+    s.tick_divider = ticks_per_system_tick;
+    if (saved_timer) saved_timer();  // keeps the time of day and acknowledges the interrupt
   } else {
     machine.out(pc::port_pic_command, end_of_interrupt);
   }
 }
 
-void Shooter::keyboardHandler() {
+void Shooter::keyboard_handler() {
   const std::uint8_t code = machine.in(pc::port_keyboard_data);
   const bool released = (code & pc::scan_release_bit) != 0;
   const std::uint8_t scan = code & 0x7F;
   for (const WatchedKey& k : watched_keys) {
     if (k.scan != scan) continue;
     if (released) {
-      s.heldKeys = static_cast<std::uint8_t>(s.heldKeys & ~k.bit);
+      s.held_keys = static_cast<std::uint8_t>(s.held_keys & ~k.bit);
     } else {
-      s.heldKeys |= k.bit;
-      s.toggledKeys ^= k.bit;
+      s.held_keys |= k.bit;
+      s.toggled_keys ^= k.bit;
     }
   }
-  if (savedKeyboard) savedKeyboard();  // typed characters reach the keyboard buffer
+  if (saved_keyboard) saved_keyboard();  // typed characters reach the keyboard buffer
 }
 
-void Shooter::startSound(Sound sound) {
-  if (s.toggledKeys & key::q) return;
-  s.soundRepeats = soundList(sound)[0];
-  s.soundId = sound;
-  s.soundStart = s.soundNext = 1;
+void Shooter::start_sound(Sound sound) {
+  if (s.toggled_keys & key::q) return;
+  s.sound_repeats = sound_list(sound)[0];
+  s.sound_id = sound;
+  s.sound_start = s.sound_next = 1;
   s.timers.note = 1;
-  s.soundPlaying = 1;
+  s.sound_playing = 1;
 }
 
-void Shooter::startSoundIfIdle(Sound sound) {
-  if (!s.soundPlaying) startSound(sound);
+void Shooter::start_sound_if_idle(Sound sound) {
+  if (!s.sound_playing) start_sound(sound);
 }
 
-void Shooter::playSoundAndWait(Sound sound) {
-  startSound(sound);
-  while (s.soundPlaying) awaitTick();
+void Shooter::play_sound_and_wait(Sound sound) {
+  start_sound(sound);
+  while (s.sound_playing) await_tick();
 }
 
 std::uint16_t Shooter::random() {
-  const auto times5 = static_cast<std::uint16_t>(randomState * 5u);
+  const auto times5 = static_cast<std::uint16_t>(random_state * 5u);
   std::uint16_t value = static_cast<std::uint16_t>(times5 << 8 | times5 >> 8);
   if (value == 0) {
-    ++reseedCounter;
-    value = reseedCounter;
-    randomSeed = reseedCounter;
+    ++reseed_counter;
+    value = reseed_counter;
+    random_seed = reseed_counter;
   }
-  randomState = value;
+  random_state = value;
   return value;
 }
 
-std::uint16_t Shooter::randomRange(std::uint16_t low, std::uint16_t high) {
+std::uint16_t Shooter::random_range(std::uint16_t low, std::uint16_t high) {
   const auto span = static_cast<std::uint16_t>(high - low + 1);
   return static_cast<std::uint16_t>(random() % span + low);
 }
 
-std::optional<TypedKey> Shooter::pollKey() {
+std::optional<TypedKey> Shooter::poll_key() {
   machine.charge(pc::bios_call_cost);
   const auto k = machine.keyboard_buffer().pop();
   if (!k) return std::nullopt;
   return TypedKey{k->ascii == pc::ctrl_c, k->ascii, k->scan};
 }
 
-TypedKey Shooter::waitKey(std::optional<std::uint8_t> wanted) {
+TypedKey Shooter::wait_key(std::optional<std::uint8_t> wanted) {
   for (;;) {
-    if (const auto k = pollKey()) {
+    if (const auto k = poll_key()) {
       if (k->interrupted || !wanted || k->ch == *wanted) return *k;
     } else {
-      awaitTick();
+      await_tick();
     }
   }
 }
 
-void Shooter::flushKeys() {
-  while (pollKey()) {
+void Shooter::flush_keys() {
+  while (poll_key()) {
   }
 }
 
-void Shooter::awaitTick() {
+void Shooter::await_tick() {
   machine.idle(machine.now() + machine.timer().period(0));
 }
 
-void Shooter::busyWait(int count, pc::Ticks step) {
+void Shooter::busy_wait(int count, pc::Ticks step) {
   machine.wait(static_cast<pc::Ticks>(count) * step);
 }
 

@@ -216,7 +216,7 @@ inline constexpr Rows tower[] = {
     "333333333333333333333333",
 };
 // Domed saucer; the frames differ in the rim line.
-inline constexpr Rows ufoLargeA[] = {
+inline constexpr Rows ufo_large_a[] = {
     "..........3333..........",
     "........33333333........",
     ".......3333333333.......",
@@ -232,7 +232,7 @@ inline constexpr Rows ufoLargeA[] = {
     ".....11..........11.....",
     "....11............11....",
 };
-inline constexpr Rows ufoLargeB[] = {
+inline constexpr Rows ufo_large_b[] = {
     "..........3333..........",
     "........33333333........",
     ".......3333333333.......",
@@ -249,7 +249,7 @@ inline constexpr Rows ufoLargeB[] = {
     "....11............11....",
 };
 // Flat saucer with an antenna; the frames differ in colour.
-inline constexpr Rows ufoSmallA[] = {
+inline constexpr Rows ufo_small_a[] = {
     "...........3............",
     "...........3............",
     "..........111...........",
@@ -261,7 +261,7 @@ inline constexpr Rows ufoSmallA[] = {
     "....2222222222222222....",
     "........11111111........",
 };
-inline constexpr Rows ufoSmallB[] = {
+inline constexpr Rows ufo_small_b[] = {
     "...........2............",
     "...........2............",
     "..........111...........",
@@ -274,7 +274,7 @@ inline constexpr Rows ufoSmallB[] = {
     "........11111111........",
 };
 // Small falling drop; the tip changes colour.
-inline constexpr Rows bombA[] = {
+inline constexpr Rows bomb_a[] = {
     "...22...",
     "...22...",
     "..2222..",
@@ -283,7 +283,7 @@ inline constexpr Rows bombA[] = {
     "..2222..",
     "...33...",
 };
-inline constexpr Rows bombB[] = {
+inline constexpr Rows bomb_b[] = {
     "...22...",
     "...22...",
     "..2222..",
@@ -293,7 +293,7 @@ inline constexpr Rows bombB[] = {
     "...22...",
 };
 // Thin missile with a flickering flame.
-inline constexpr Rows shotA[] = {
+inline constexpr Rows shot_a[] = {
     ".33.",
     ".33.",
     ".33.",
@@ -308,7 +308,7 @@ inline constexpr Rows shotA[] = {
     ".2..",
     "....",
 };
-inline constexpr Rows shotB[] = {
+inline constexpr Rows shot_b[] = {
     ".33.",
     ".33.",
     ".33.",
@@ -324,7 +324,7 @@ inline constexpr Rows shotB[] = {
     ".2..",
 };
 // Scattered dots.
-inline constexpr Rows explosionA[] = {
+inline constexpr Rows explosion_a[] = {
     "1.........1.........1...",
     "....1..........1........",
     "..........1.........1...",
@@ -342,7 +342,7 @@ inline constexpr Rows explosionA[] = {
     "........1...........1...",
     "...1.......1.......1....",
 };
-inline constexpr Rows explosionB[] = {
+inline constexpr Rows explosion_b[] = {
     "..1.......1.......1....1",
     "1.....1.........1.......",
     "...........1........1...",
@@ -362,7 +362,7 @@ inline constexpr Rows explosionB[] = {
 };
 // Upward-pointing rocket with wings; the second frame adds a flame. Its nose is the
 // fourth byte column, where the shot leaves.
-inline constexpr Rows rocketA[] = {
+inline constexpr Rows rocket_a[] = {
     ".............33.........",
     "............3333........",
     "............3333........",
@@ -380,7 +380,7 @@ inline constexpr Rows rocketA[] = {
     "....333.....2222.....333",
     "........................",
 };
-inline constexpr Rows rocketB[] = {
+inline constexpr Rows rocket_b[] = {
     ".............33.........",
     "............3333........",
     "............3333........",
@@ -400,7 +400,7 @@ inline constexpr Rows rocketB[] = {
 };
 
 // The same 23 game sprites for a monochrome monitor: shapes told apart by outline alone.
-inline constexpr Rows monoEnemy1a[] = {
+inline constexpr Rows mono_enemy1a[] = {
     "....#..............#....",
     ".....#............#.....",
     "......#..........#......",
@@ -418,7 +418,7 @@ inline constexpr Rows monoEnemy1a[] = {
     ".#....#..........#....#.",
     "......##........##......",
 };
-inline constexpr Rows monoEnemy1b[] = {
+inline constexpr Rows mono_enemy1b[] = {
     "...#................#...",
     "....#..............#....",
     ".....#............#.....",
@@ -436,7 +436,7 @@ inline constexpr Rows monoEnemy1b[] = {
     "...#...#........#...#...",
     "..##...##......##...##..",
 };
-inline constexpr Rows monoEnemy2a[] = {
+inline constexpr Rows mono_enemy2a[] = {
     ".##..................##.",
     "#..#................#..#",
     "#..#................#..#",
@@ -454,7 +454,7 @@ inline constexpr Rows monoEnemy2a[] = {
     ".#..#...#......#...#..#.",
     "...##..##......##..##...",
 };
-inline constexpr Rows monoEnemy2b[] = {
+inline constexpr Rows mono_enemy2b[] = {
     "##....................##",
     "#.#..................#.#",
     "#..#................#..#",
@@ -472,7 +472,7 @@ inline constexpr Rows monoEnemy2b[] = {
     "..#...#..#....#..#...#..",
     "..##.##..##..##..##.##..",
 };
-inline constexpr Rows monoEnemy3a[] = {
+inline constexpr Rows mono_enemy3a[] = {
     "......###......###......",
     ".....#...#....#...#.....",
     "......###......###......",
@@ -490,7 +490,7 @@ inline constexpr Rows monoEnemy3a[] = {
     ".#...#....#..#....#...#.",
     "##..##...##..##...##..##",
 };
-inline constexpr Rows monoEnemy3b[] = {
+inline constexpr Rows mono_enemy3b[] = {
     ".....###........###.....",
     "....#...#......#...#....",
     ".....###........###.....",
@@ -508,7 +508,7 @@ inline constexpr Rows monoEnemy3b[] = {
     "...#..#....##....#..#...",
     "..##.##...####...##.##..",
 };
-inline constexpr Rows monoEnemy4a[] = {
+inline constexpr Rows mono_enemy4a[] = {
     "..........#..#..........",
     ".......#..#..#..#.......",
     ".......##########.......",
@@ -526,7 +526,7 @@ inline constexpr Rows monoEnemy4a[] = {
     "..##...##......##...##..",
     "........................",
 };
-inline constexpr Rows monoEnemy4b[] = {
+inline constexpr Rows mono_enemy4b[] = {
     "..........#..#..........",
     ".......#..#..#..#.......",
     ".......##########.......",
@@ -544,7 +544,7 @@ inline constexpr Rows monoEnemy4b[] = {
     ".....##..##..##..##.....",
     "........................",
 };
-inline constexpr Rows monoEnemy5a[] = {
+inline constexpr Rows mono_enemy5a[] = {
     ".........######.........",
     ".......##......##.......",
     "......#..........#......",
@@ -562,7 +562,7 @@ inline constexpr Rows monoEnemy5a[] = {
     ".........##..##.........",
     "........###..###........",
 };
-inline constexpr Rows monoEnemy5b[] = {
+inline constexpr Rows mono_enemy5b[] = {
     ".........######.........",
     ".......##......##.......",
     "......#..........#......",
@@ -581,7 +581,7 @@ inline constexpr Rows monoEnemy5b[] = {
     "........................",
 };
 // Solid like the colour tower, so that shots and bombs wear it away the same way.
-inline constexpr Rows monoTower[] = {
+inline constexpr Rows mono_tower[] = {
     "...........##...........",
     "...........##...........",
     "..........####..........",
@@ -599,7 +599,7 @@ inline constexpr Rows monoTower[] = {
     ".######################.",
     "########################",
 };
-inline constexpr Rows monoUfoLargeA[] = {
+inline constexpr Rows mono_ufo_large_a[] = {
     "..........####..........",
     "........##....##........",
     ".......#........#.......",
@@ -615,7 +615,7 @@ inline constexpr Rows monoUfoLargeA[] = {
     ".....##..........##.....",
     "....##............##....",
 };
-inline constexpr Rows monoUfoLargeB[] = {
+inline constexpr Rows mono_ufo_large_b[] = {
     "..........####..........",
     "........##....##........",
     ".......#........#.......",
@@ -631,7 +631,7 @@ inline constexpr Rows monoUfoLargeB[] = {
     ".....##..........##.....",
     "....##............##....",
 };
-inline constexpr Rows monoUfoSmallA[] = {
+inline constexpr Rows mono_ufo_small_a[] = {
     "...........#............",
     "...........#............",
     "..........###...........",
@@ -643,7 +643,7 @@ inline constexpr Rows monoUfoSmallA[] = {
     "....################....",
     "........########........",
 };
-inline constexpr Rows monoUfoSmallB[] = {
+inline constexpr Rows mono_ufo_small_b[] = {
     "..........#.............",
     "...........#............",
     "..........###...........",
@@ -655,7 +655,7 @@ inline constexpr Rows monoUfoSmallB[] = {
     "....################....",
     "........########........",
 };
-inline constexpr Rows monoBombA[] = {
+inline constexpr Rows mono_bomb_a[] = {
     "...##...",
     "...##...",
     "..####..",
@@ -664,7 +664,7 @@ inline constexpr Rows monoBombA[] = {
     "..####..",
     "...##...",
 };
-inline constexpr Rows monoBombB[] = {
+inline constexpr Rows mono_bomb_b[] = {
     "...##...",
     "...##...",
     "..####..",
@@ -673,7 +673,7 @@ inline constexpr Rows monoBombB[] = {
     "..#..#..",
     "...##...",
 };
-inline constexpr Rows monoShotA[] = {
+inline constexpr Rows mono_shot_a[] = {
     ".##.",
     ".##.",
     ".##.",
@@ -688,7 +688,7 @@ inline constexpr Rows monoShotA[] = {
     ".#..",
     "....",
 };
-inline constexpr Rows monoShotB[] = {
+inline constexpr Rows mono_shot_b[] = {
     ".##.",
     ".##.",
     ".##.",
@@ -703,7 +703,7 @@ inline constexpr Rows monoShotB[] = {
     "..#.",
     ".#..",
 };
-inline constexpr Rows monoExplosionA[] = {
+inline constexpr Rows mono_explosion_a[] = {
     "#.........#.........#...",
     "....#..........#........",
     "..........#.........#...",
@@ -721,7 +721,7 @@ inline constexpr Rows monoExplosionA[] = {
     "........#...........#...",
     "...#.......#.......#....",
 };
-inline constexpr Rows monoExplosionB[] = {
+inline constexpr Rows mono_explosion_b[] = {
     "..#.......#.......#....#",
     "#.....#.........#.......",
     "...........#........#...",
@@ -739,7 +739,7 @@ inline constexpr Rows monoExplosionB[] = {
     ".........#.....#.......#",
     "#...#..........#....#...",
 };
-inline constexpr Rows monoRocketA[] = {
+inline constexpr Rows mono_rocket_a[] = {
     ".............##.........",
     "............####........",
     "............#..#........",
@@ -757,7 +757,7 @@ inline constexpr Rows monoRocketA[] = {
     "....###.....####.....###",
     "........................",
 };
-inline constexpr Rows monoRocketB[] = {
+inline constexpr Rows mono_rocket_b[] = {
     ".............##.........",
     "............####........",
     "............#..#........",
@@ -934,7 +934,7 @@ inline constexpr Rows digits[10][13] = {
 // is that of title_letters.
 inline constexpr int title_block_width = 2;
 inline constexpr int title_block_height = 5;
-inline constexpr Rows titleLetters[11][7] = {
+inline constexpr Rows title_letters[11][7] = {
     {  // A
         "..####..",
         ".##..##.",
@@ -1038,7 +1038,7 @@ inline constexpr Rows titleLetters[11][7] = {
 
 // The maker line, "SOFTWARE", on a grid of 2x2-pixel blocks (16 lines high), in colour 1.
 inline constexpr int maker_block_size = 2;
-inline constexpr Rows makerS[] = {
+inline constexpr Rows maker_s[] = {
     ".######.",
     "##....##",
     "##......",
@@ -1048,7 +1048,7 @@ inline constexpr Rows makerS[] = {
     "##....##",
     ".######.",
 };
-inline constexpr Rows makerO[] = {
+inline constexpr Rows maker_o[] = {
     ".######.",
     "##....##",
     "##....##",
@@ -1058,7 +1058,7 @@ inline constexpr Rows makerO[] = {
     "##....##",
     ".######.",
 };
-inline constexpr Rows makerF[] = {
+inline constexpr Rows maker_f[] = {
     "######",
     "##....",
     "##....",
@@ -1068,7 +1068,7 @@ inline constexpr Rows makerF[] = {
     "##....",
     "##....",
 };
-inline constexpr Rows makerT[] = {
+inline constexpr Rows maker_t[] = {
     "########",
     "...##...",
     "...##...",
@@ -1078,7 +1078,7 @@ inline constexpr Rows makerT[] = {
     "...##...",
     "...##...",
 };
-inline constexpr Rows makerW[] = {
+inline constexpr Rows maker_w[] = {
     "##......##",
     "##......##",
     "##......##",
@@ -1088,7 +1088,7 @@ inline constexpr Rows makerW[] = {
     "###.##.###",
     ".##....##.",
 };
-inline constexpr Rows makerA[] = {
+inline constexpr Rows maker_a[] = {
     "..####..",
     ".##..##.",
     "##....##",
@@ -1098,7 +1098,7 @@ inline constexpr Rows makerA[] = {
     "##....##",
     "##....##",
 };
-inline constexpr Rows makerR[] = {
+inline constexpr Rows maker_r[] = {
     "#######.",
     "##....##",
     "##....##",
@@ -1108,7 +1108,7 @@ inline constexpr Rows makerR[] = {
     "##...##.",
     "##....##",
 };
-inline constexpr Rows makerE[] = {
+inline constexpr Rows maker_e[] = {
     "######",
     "##....",
     "##....",

@@ -36,111 +36,111 @@ constexpr int line164 = 164, line182 = 182;
 
 }  // namespace
 
-void Shooter::advanceFrame(Object& o) {
-  if (--o.animCount == 0) {
-    o.animCount = o.animPeriod;
+void Shooter::advance_frame(Object& o) {
+  if (--o.anim_count == 0) {
+    o.anim_count = o.anim_period;
     o.sprite = sprites[o.sprite].next;
   }
 }
 
-void Shooter::startGame() {
-  zeroState();
+void Shooter::start_game() {
+  zero_state();
   Object& sh = shot();
   sh.flags = 0;
-  sh.auxByte = 0;
+  sh.aux_byte = 0;
   sh.aux = 0;
-  sh.sprite = SpriteId::shotA;
+  sh.sprite = SpriteId::shot_a;
   Object& u = ufo();
   u.flags = 0;
-  u.timer = randomRange(ufo_spawn_low, ufo_spawn_high);
+  u.timer = random_range(ufo_spawn_low, ufo_spawn_high);
   Object& r = rocket();
   r.flags = 0;
   r.link = first_icon_x;
-  r.sprite = SpriteId::rocketA;
-  r.auxByte = 0;
+  r.sprite = SpriteId::rocket_a;
+  r.aux_byte = 0;
   for (int i = 0; i < bomb_count; ++i) objects[static_cast<std::size_t>(first_bomb + i)].flags = 0;
-  s.bombsFlying = 0;
-  s.timers.drop = static_cast<std::int16_t>(random() & level.bombMask);
-  for (int i = 0; i < level.rockets; ++i) addReserveRocket();
+  s.bombs_flying = 0;
+  s.timers.drop = static_cast<std::int16_t>(random() & level.bomb_mask);
+  for (int i = 0; i < level.rockets; ++i) add_reserve_rocket();
 }
 
-void Shooter::addReserveRocket() {
+void Shooter::add_reserve_rocket() {
   Object& r = rocket();
-  if (r.auxByte >= max_reserve) return;
-  ++r.auxByte;
-  drawSprite(r.sprite, 0, r.link / 4);
+  if (r.aux_byte >= max_reserve) return;
+  ++r.aux_byte;
+  draw_sprite(r.sprite, 0, r.link / 4);
   r.link += icon_spacing;
 }
 
-PassResult Shooter::playPass() {
+PassResult Shooter::play_pass() {
   const pc::Ticks started = machine.now();
   // 1. Pause: the timers stand still while Scroll Lock is toggled on.
-  while (s.toggledKeys & key::scroll_lock) {
+  while (s.toggled_keys & key::scroll_lock) {
     const Timers saved = s.timers;
-    while (s.toggledKeys & key::scroll_lock) {
-      flushKeys();
-      awaitTick();
+    while (s.toggled_keys & key::scroll_lock) {
+      flush_keys();
+      await_tick();
     }
     s.timers = saved;
   }
   // 2. Esc abandons the game.
-  if (s.heldKeys & key::esc) return PassResult::abandoned;
+  if (s.held_keys & key::esc) return PassResult::abandoned;
   // 3. What the hold stops.
-  if (!s.holdPlay) {
-    if (s.enemiesLeft == 0) newWave();
-    if (rocket().flags == 0 && !launchRocket()) return PassResult::gameOver;
-    ufoSpawnCountdown();
-    if (formationStep()) {
+  if (!s.hold_play) {
+    if (s.enemies_left == 0) new_wave();
+    if (rocket().flags == 0 && !launch_rocket()) return PassResult::game_over;
+    ufo_spawn_countdown();
+    if (formation_step()) {
       invasion();
-      return PassResult::gameOver;
+      return PassResult::game_over;
     }
   }
   // 4. What moves on its own timer.
-  fireControl();
-  rocketStep();
-  shotStep();
-  bombStep();
-  ufoStep();
-  explosionStep();
+  fire_control();
+  rocket_step();
+  shot_step();
+  bomb_step();
+  ufo_step();
+  explosion_step();
   // 5. Typed keys: only Ctrl-C means anything.
-  if (const auto k = pollKey(); k && k->interrupted) return PassResult::programEnd;
+  if (const auto k = poll_key(); k && k->interrupted) return PassResult::program_end;
   // 6.
-  holdUpdate();
+  hold_update();
   const pc::Ticks spent = machine.now() - started;
   if (spent < main_loop_pass) machine.charge(main_loop_pass - spent);
-  return PassResult::goOn;
+  return PassResult::go_on;
 }
 
-void Shooter::recomputeHold() {
-  s.holdPlay = (shot().flags & flag::active) || s.bombsFlying != 0 || ufo().flags != 0 ||
-               (rocket().flags & flag::hit);
+void Shooter::recompute_hold() {
+  s.hold_play = (shot().flags & flag::active) || s.bombs_flying != 0 || ufo().flags != 0 ||
+                (rocket().flags & flag::hit);
 }
 
-void Shooter::holdUpdate() {
-  if (s.startDelay != 0) {
-    if (--s.startDelay == 0) {
-      s.startDelay = start_delay_passes;
-      s.holdPlay = 0;
+void Shooter::hold_update() {
+  if (s.start_delay != 0) {
+    if (--s.start_delay == 0) {
+      s.start_delay = start_delay_passes;
+      s.hold_play = 0;
     } else {
-      s.holdPlay = 1;
+      s.hold_play = 1;
     }
-  } else if (s.holdPlay) {
-    recomputeHold();
+  } else if (s.hold_play) {
+    recompute_hold();
   }
 }
 
-void Shooter::newWave() {
+void Shooter::new_wave() {
   ++s.wave;
-  setScheme(s.wave);
-  s.sweepNext = 0;
-  s.sweepSlot = 0;
-  s.sweepInterval = slowest_sweep;
-  s.explosionHead = s.explosionTail = 0;
-  s.moveFlags = move::first_descent | move::down | move::right;
-  s.edgeFlags = 0;
-  s.enemiesLeft = enemy_count;
-  if (s.descentDepth < 66) s.descentDepth = static_cast<std::uint8_t>(s.descentDepth + 5);
-  s.downSweeps = s.descentDepth;
+  set_scheme(s.wave);
+  s.sweep_next = 0;
+  s.sweep_slot = 0;
+  s.sweep_interval = slowest_sweep;
+  s.explosion_head = s.explosion_tail = 0;
+  s.move_flags = move::first_descent | move::down | move::right;
+  s.edge_flags = 0;
+  s.enemies_left = enemy_count;
+  if (s.descent_depth < 66) s.descent_depth = static_cast<std::uint8_t>(s.descent_depth + 5);
+  s.down_sweeps = s.descent_depth;
   for (int row = 0; row < enemy_rows; ++row) {
     for (int column = 0; column < enemy_columns; ++column) {
       Object& e = enemy(row * enemy_columns + column);
@@ -150,7 +150,7 @@ void Shooter::newWave() {
       e.points = row_points[row];
       e.flags = flag::active | (row == enemy_rows - 1 ? flag::front : 0);
       e.link = 0;
-      drawSprite(e.sprite, e.y, e.x);
+      draw_sprite(e.sprite, e.y, e.x);
     }
   }
   for (int k = 0; k < tower_count; ++k) {
@@ -159,105 +159,105 @@ void Shooter::newWave() {
     t.x = (48 + 52 * k) / 4;
     t.sprite = SpriteId::tower;
     t.flags = flag::active;
-    drawSprite(t.sprite, t.y, t.x);
+    draw_sprite(t.sprite, t.y, t.x);
   }
 }
 
-bool Shooter::launchRocket() {
+bool Shooter::launch_rocket() {
   Object& r = rocket();
-  if (r.auxByte == 0) return false;
-  --r.auxByte;
+  if (r.aux_byte == 0) return false;
+  --r.aux_byte;
   r.link -= icon_spacing;
   r.y = 0;
   r.x = r.link / 4;
   // The rocket slides down out of its icon while everything else stands still.
   for (int step = 0; step < launch_steps; ++step) {
-    while (s.timers.rocket >= 0) awaitTick();
+    while (s.timers.rocket >= 0) await_tick();
     s.timers.rocket = launch_step_ticks;
-    advanceFrame(r);
-    stepDown(r.sprite, r.y, r.x);
+    advance_frame(r);
+    step_down(r.sprite, r.y, r.x);
     ++r.y;
   }
   r.flags = flag::active;
-  s.startDelay = 1;
-  s.holdPlay = 1;
+  s.start_delay = 1;
+  s.hold_play = 1;
   return true;
 }
 
-void Shooter::rocketStep() {
+void Shooter::rocket_step() {
   Object& r = rocket();
   if (s.timers.rocket > 0) return;
-  advanceFrame(r);
+  advance_frame(r);
   if (r.flags & flag::hit) {
-    rocketExplosionStep();
+    rocket_explosion_step();
     return;
   }
-  s.timers.rocket = static_cast<std::int16_t>(level.rocketInterval);
+  s.timers.rocket = static_cast<std::int16_t>(level.rocket_interval);
   if (!(r.flags & flag::active)) return;
-  const int oldY = r.y, oldX = r.x;
-  r.aux = static_cast<std::uint16_t>(oldY << 8 | oldX);
-  const std::uint8_t held = s.heldKeys;
-  auto halveTimer = [&] { s.timers.rocket = static_cast<std::int16_t>(s.timers.rocket / 2); };
+  const int old_y = r.y, old_x = r.x;
+  r.aux = static_cast<std::uint16_t>(old_y << 8 | old_x);
+  const std::uint8_t held = s.held_keys;
+  auto halve_timer = [&] { s.timers.rocket = static_cast<std::int16_t>(s.timers.rocket / 2); };
   std::optional<HitPoint> hit;
   if ((held & key::left) && r.x > 0) {
-    hit = stepLeft(r.sprite, r.y, r.x);
+    hit = step_left(r.sprite, r.y, r.x);
     --r.x;
-    if (hit) return handleRocketHit(*hit);
+    if (hit) return handle_rocket_hit(*hit);
   }
   if ((held & key::right) && r.x < rocket_right) {
-    hit = stepRight(r.sprite, r.y, r.x);
+    hit = step_right(r.sprite, r.y, r.x);
     ++r.x;
-    if (hit) return handleRocketHit(*hit);
+    if (hit) return handle_rocket_hit(*hit);
   }
   if ((held & key::up) && r.y > rocket_top) {
-    halveTimer();
-    hit = stepUp(r.sprite, r.y, r.x);
+    halve_timer();
+    hit = step_up(r.sprite, r.y, r.x);
     --r.y;
-    if (hit) return handleRocketHit(*hit);
+    if (hit) return handle_rocket_hit(*hit);
   }
   if ((held & key::down) && r.y < rocket_bottom) {
-    halveTimer();
-    hit = stepDown(r.sprite, r.y, r.x);
+    halve_timer();
+    hit = step_down(r.sprite, r.y, r.x);
     ++r.y;
-    if (hit) return handleRocketHit(*hit);
+    if (hit) return handle_rocket_hit(*hit);
   }
-  if (r.y == oldY && r.x == oldX) drawSprite(r.sprite, r.y, r.x);
+  if (r.y == old_y && r.x == old_x) draw_sprite(r.sprite, r.y, r.x);
 }
 
-void Shooter::rocketExplosionStep() {
+void Shooter::rocket_explosion_step() {
   Object& r = rocket();
   s.timers.rocket = rocket_explosion_ticks;
   if (--r.blink < 0) {
     r.flags = 0;
-    setBackground(s.wave & 1);
+    set_background(s.wave & 1);
     return;
   }
-  setBackground(r.blink);
+  set_background(r.blink);
   if (r.blink % 2 == 0) {
-    eraseSprite(r.sprite, r.y, r.x);
+    erase_sprite(r.sprite, r.y, r.x);
   } else {
-    drawSprite(r.sprite, r.y, r.x);
-    startSound(Sound::rocketExplosion);
+    draw_sprite(r.sprite, r.y, r.x);
+    start_sound(Sound::rocket_explosion);
   }
 }
 
-void Shooter::destroyRocket() {
+void Shooter::destroy_rocket() {
   Object& r = rocket();
-  startSound(Sound::rocketExplosion);
+  start_sound(Sound::rocket_explosion);
   r.flags |= flag::hit;
   r.blink = rocket_explosion_steps;
-  s.startDelay = 0;
-  s.sweepInterval =
-      static_cast<std::uint16_t>(std::min(slowest_sweep, s.sweepInterval + sweep_change));
-  s.holdPlay = 1;
+  s.start_delay = 0;
+  s.sweep_interval =
+      static_cast<std::uint16_t>(std::min(slowest_sweep, s.sweep_interval + sweep_change));
+  s.hold_play = 1;
 }
 
-void Shooter::fireControl() {
+void Shooter::fire_control() {
   Object& sh = shot();
-  const auto space = static_cast<std::uint8_t>(s.heldKeys & key::space);
-  if (space != sh.auxByte) {
+  const auto space = static_cast<std::uint8_t>(s.held_keys & key::space);
+  if (space != sh.aux_byte) {
     sh.aux = 0;
-    sh.auxByte = space;
+    sh.aux_byte = space;
     if (space && !(sh.flags & flag::active)) fire();
   } else if (space && sh.aux != 0) {
     if (--sh.aux == 0) fire();
@@ -267,165 +267,166 @@ void Shooter::fireControl() {
 void Shooter::fire() {
   const Object& r = rocket();
   if (!(r.flags & flag::active) || (r.flags & flag::hit) || r.y < lowest_firing_line) return;
-  s.startDelay = 0;
-  recomputeHold();
+  s.start_delay = 0;
+  recompute_hold();
   Object& sh = shot();
   sh.aux = 0;
   sh.flags |= flag::active;
   sh.y = r.y - 10;
   sh.x = r.x + 3;
-  advanceFrame(sh);
-  drawSprite(sh.sprite, sh.y, sh.x);
-  startSound(Sound::fire);
+  advance_frame(sh);
+  draw_sprite(sh.sprite, sh.y, sh.x);
+  start_sound(Sound::fire);
 }
 
-void Shooter::removeShot() {
+void Shooter::remove_shot() {
   Object& sh = shot();
-  eraseSprite(sh.sprite, sh.y, sh.x);
+  erase_sprite(sh.sprite, sh.y, sh.x);
   sh.flags = static_cast<std::uint8_t>(sh.flags & ~flag::active);
   sh.aux = autofire_passes;
 }
 
-void Shooter::shotStep() {
+void Shooter::shot_step() {
   if (s.timers.shot > 0) return;
-  s.timers.shot = static_cast<std::int16_t>(level.shotInterval);
+  s.timers.shot = static_cast<std::int16_t>(level.shot_interval);
   Object& sh = shot();
   if (!(sh.flags & flag::active)) return;
-  advanceFrame(sh);
+  advance_frame(sh);
   if (sh.y <= rocket_top) {
-    removeShot();
+    remove_shot();
     return;
   }
-  const auto hit = stepUp(sh.sprite, sh.y, sh.x);
+  const auto hit = step_up(sh.sprite, sh.y, sh.x);
   --sh.y;
-  if (hit) handleShotHit(*hit);
+  if (hit) handle_shot_hit(*hit);
 }
 
-bool Shooter::formationStep() {
-  if (!(s.moveFlags & move::first_descent) && s.timers.sweep > 0) return false;
-  if (--s.sweepSlot >= 0) {
-    enemyStep();
+bool Shooter::formation_step() {
+  if (!(s.move_flags & move::first_descent) && s.timers.sweep > 0) return false;
+  if (--s.sweep_slot >= 0) {
+    enemy_step();
     return false;
   }
   // A new sweep: turn at the bottom of a descent, descend at a side edge.
-  if (s.moveFlags & move::down) {
-    if (s.edgeFlags & edge::line182) return true;
-    bool turn = (s.edgeFlags & edge::line164) != 0;
-    if (!turn) turn = --s.downSweeps == 0;
-    if (turn) s.moveFlags = static_cast<std::uint8_t>((s.moveFlags & ~move::first_descent) ^ 0x07);
-  } else if (s.edgeFlags & (edge::right | edge::left)) {
-    s.edgeFlags = static_cast<std::uint8_t>(s.edgeFlags & ~(edge::right | edge::left));
-    if (s.edgeFlags & edge::line164) {
-      s.downSweeps = 32;
-      s.edgeFlags = static_cast<std::uint8_t>(s.edgeFlags & ~edge::line164);
+  if (s.move_flags & move::down) {
+    if (s.edge_flags & edge::line182) return true;
+    bool turn = (s.edge_flags & edge::line164) != 0;
+    if (!turn) turn = --s.down_sweeps == 0;
+    if (turn)
+      s.move_flags = static_cast<std::uint8_t>((s.move_flags & ~move::first_descent) ^ 0x07);
+  } else if (s.edge_flags & (edge::right | edge::left)) {
+    s.edge_flags = static_cast<std::uint8_t>(s.edge_flags & ~(edge::right | edge::left));
+    if (s.edge_flags & edge::line164) {
+      s.down_sweeps = 32;
+      s.edge_flags = static_cast<std::uint8_t>(s.edge_flags & ~edge::line164);
     } else {
-      s.downSweeps = 8;
+      s.down_sweeps = 8;
     }
-    s.moveFlags |= move::down;
+    s.move_flags |= move::down;
   }
-  s.sweepNext = 0;
-  s.timers.sweep = static_cast<std::int16_t>(s.sweepInterval);
-  s.sweepSlot = enemy_count;
-  startSoundIfIdle(Sound::march);
+  s.sweep_next = 0;
+  s.timers.sweep = static_cast<std::int16_t>(s.sweep_interval);
+  s.sweep_slot = enemy_count;
+  start_sound_if_idle(Sound::march);
   return false;
 }
 
-void Shooter::enemyStep() {
-  int slot = s.sweepNext;
+void Shooter::enemy_step() {
+  int slot = s.sweep_next;
   // Enemies that are gone or exploding are passed over, each at the cost of one count.
   while (slot < enemy_count && (enemy(slot).flags & (flag::active | flag::hit)) != flag::active) {
     ++slot;
-    if (--s.sweepSlot < 0 || slot >= enemy_count) {
-      s.sweepNext = static_cast<std::uint8_t>(std::min(slot, enemy_count - 1));
+    if (--s.sweep_slot < 0 || slot >= enemy_count) {
+      s.sweep_next = static_cast<std::uint8_t>(std::min(slot, enemy_count - 1));
       return;
     }
   }
   if (slot >= enemy_count) return;
   Object& e = enemy(slot);
-  nextFrame(e);
+  next_frame(e);
   std::optional<HitPoint> hit;
-  if (s.moveFlags & move::down) {
-    hit = stepDown(e.sprite, e.y, e.x);
+  if (s.move_flags & move::down) {
+    hit = step_down(e.sprite, e.y, e.x);
     ++e.y;
     if (e.y == line164)
-      s.edgeFlags = edge::line164;
+      s.edge_flags = edge::line164;
     else if (e.y >= line182)
-      s.edgeFlags = edge::line182;
-  } else if (s.moveFlags & move::left) {
-    hit = stepLeft(e.sprite, e.y, e.x);
+      s.edge_flags = edge::line182;
+  } else if (s.move_flags & move::left) {
+    hit = step_left(e.sprite, e.y, e.x);
     --e.x;
-    if (e.x == 0) s.edgeFlags |= edge::left;
+    if (e.x == 0) s.edge_flags |= edge::left;
   } else {
-    hit = stepRight(e.sprite, e.y, e.x);
+    hit = step_right(e.sprite, e.y, e.x);
     ++e.x;
-    if (e.x >= 73) s.edgeFlags |= edge::right;
+    if (e.x >= 73) s.edge_flags |= edge::right;
   }
-  if (e.flags & flag::front) bombDrop(e);
-  if (hit) handleEnemyHit(first_enemy + slot, *hit);
-  s.sweepNext = static_cast<std::uint8_t>(slot + 1);
+  if (e.flags & flag::front) bomb_drop(e);
+  if (hit) handle_enemy_hit(first_enemy + slot, *hit);
+  s.sweep_next = static_cast<std::uint8_t>(slot + 1);
 }
 
 bool Shooter::invasion() {
-  destroyRocket();
+  destroy_rocket();
   for (;;) {
     while (rocket().flags != 0) {
-      rocketStep();
-      flushKeys();
-      awaitTick();
+      rocket_step();
+      flush_keys();
+      await_tick();
     }
-    if (!launchRocket()) return true;
-    destroyRocket();
+    if (!launch_rocket()) return true;
+    destroy_rocket();
   }
 }
 
-void Shooter::bombDrop(const Object& e) {
+void Shooter::bomb_drop(const Object& e) {
   if (s.timers.drop > 0) return;
-  s.timers.drop = static_cast<std::int16_t>(random() & level.bombMask);
-  if (s.bombsFlying >= bomb_count || std::abs(rocket().x - e.x) > 25 || e.y >= line164) return;
+  s.timers.drop = static_cast<std::int16_t>(random() & level.bomb_mask);
+  if (s.bombs_flying >= bomb_count || std::abs(rocket().x - e.x) > 25 || e.y >= line164) return;
   for (int i = 0; i < bomb_count; ++i) {
     Object& b = objects[static_cast<std::size_t>(first_bomb + i)];
     if (b.flags != 0) continue;
     b.y = e.y + 16;
-    b.x = e.x + randomRange(0, 5);
-    b.sprite = SpriteId::bombA;
+    b.x = e.x + random_range(0, 5);
+    b.sprite = SpriteId::bomb_a;
     b.flags = flag::active;
-    ++s.bombsFlying;
+    ++s.bombs_flying;
     return;
   }
 }
 
-void Shooter::bombStep() {
+void Shooter::bomb_step() {
   if (s.timers.bomb > 0) return;
-  if (demoMode) runAutopilot();
-  s.timers.bomb = static_cast<std::int16_t>(level.bombInterval);
+  if (demo_mode) run_autopilot();
+  s.timers.bomb = static_cast<std::int16_t>(level.bomb_interval);
   for (int i = first_bomb; i < first_bomb + bomb_count; ++i) {
     Object& b = objects[static_cast<std::size_t>(i)];
     if (!(b.flags & flag::active)) continue;
     if (b.y >= 193) {
-      removeBomb(i);
+      remove_bomb(i);
       continue;
     }
-    advanceFrame(b);
-    const auto hit = stepDown(b.sprite, b.y, b.x);
+    advance_frame(b);
+    const auto hit = step_down(b.sprite, b.y, b.x);
     ++b.y;
-    if (hit) handleBombHit(i, *hit);
+    if (hit) handle_bomb_hit(i, *hit);
   }
 }
 
-void Shooter::removeBomb(int index) {
+void Shooter::remove_bomb(int index) {
   Object& b = objects[static_cast<std::size_t>(index)];
   b.flags = 0;
-  --s.bombsFlying;
-  eraseSprite(b.sprite, b.y, b.x);
+  --s.bombs_flying;
+  erase_sprite(b.sprite, b.y, b.x);
 }
 
-void Shooter::ufoSpawnCountdown() {
+void Shooter::ufo_spawn_countdown() {
   Object& u = ufo();
   if (u.flags != 0) return;
-  u.auxByte ^= 1;
-  if (u.auxByte == 0) return;  // every second pass
+  u.aux_byte ^= 1;
+  if (u.aux_byte == 0) return;  // every second pass
   if (--u.timer != 0) return;
-  u.timer = randomRange(ufo_spawn_low, ufo_spawn_high);
+  u.timer = random_range(ufo_spawn_low, ufo_spawn_high);
   u.flags = flag::active;
   const std::uint16_t r = random();
   if (r & 1) {
@@ -436,79 +437,79 @@ void Shooter::ufoSpawnCountdown() {
     u.x = 74;
   }
   u.y = 18;
-  u.sprite = (r & 4) ? SpriteId::ufoLargeA : SpriteId::ufoSmallA;
-  u.points = randomRange(40, 180);
+  u.sprite = (r & 4) ? SpriteId::ufo_large_a : SpriteId::ufo_small_a;
+  u.points = random_range(40, 180);
 }
 
-void Shooter::ufoStep() {
+void Shooter::ufo_step() {
   if (s.timers.ufo > 0) return;
   Object& u = ufo();
   if (u.flags & flag::hit) {
     s.timers.ufo = 75;
     const int left = u.aux - 1;
     if (left < 0) {
-      addScore(u.points);
+      add_score(u.points);
       u.flags = 0;
-      eraseSprite(u.sprite, u.y, u.x);
+      erase_sprite(u.sprite, u.y, u.x);
       return;
     }
     u.aux = static_cast<std::uint16_t>(left);
     if (left % 2 == 0) {
-      nextFrame(u);
-      drawSprite(u.sprite, u.y, u.x);
+      next_frame(u);
+      draw_sprite(u.sprite, u.y, u.x);
     } else {
-      drawNumber(u.points, u.x * 4, u.y);
-      startSound(Sound::ufoExplosion);
+      draw_number(u.points, u.x * 4, u.y);
+      start_sound(Sound::ufo_explosion);
     }
     return;
   }
-  advanceFrame(u);
+  advance_frame(u);
   s.timers.ufo = 40;
   if (!(u.flags & flag::active)) return;
   if ((u.direction < 0 && u.x == 0) || (u.direction > 0 && u.x >= 74)) {
     u.flags = 0;  // it has left the screen
-    eraseSprite(u.sprite, u.y, u.x);
+    erase_sprite(u.sprite, u.y, u.x);
     return;
   }
-  const auto hit = u.direction > 0 ? stepRight(u.sprite, u.y, u.x) : stepLeft(u.sprite, u.y, u.x);
+  const auto hit = u.direction > 0 ? step_right(u.sprite, u.y, u.x) : step_left(u.sprite, u.y, u.x);
   u.x += u.direction;
   if (hit)
-    handleUfoHit(*hit);
+    handle_ufo_hit(*hit);
   else
-    startSoundIfIdle(Sound::ufoHum);
+    start_sound_if_idle(Sound::ufo_hum);
 }
 
-void Shooter::hitUfo() {
+void Shooter::hit_ufo() {
   Object& u = ufo();
-  startSound(Sound::ufoExplosion);
+  start_sound(Sound::ufo_explosion);
   s.timers.ufo = 160;
   u.flags = static_cast<std::uint8_t>((u.flags & ~flag::active) | flag::hit);
   u.aux = 20;
-  u.sprite = SpriteId::explosionA;
-  drawSprite(u.sprite, u.y, u.x);
+  u.sprite = SpriteId::explosion_a;
+  draw_sprite(u.sprite, u.y, u.x);
 }
 
-void Shooter::destroyEnemy(int index) {
+void Shooter::destroy_enemy(int index) {
   Object& e = objects[static_cast<std::size_t>(index)];
   if (e.flags & flag::hit) return;
-  s.sweepInterval = static_cast<std::uint16_t>(
-      std::max(level.fastestSweep, static_cast<int>(s.sweepInterval) - sweep_change));
+  s.sweep_interval = static_cast<std::uint16_t>(
+      std::max(level.fastest_sweep, static_cast<int>(s.sweep_interval) - sweep_change));
   e.link = 0;
-  if (s.explosionHead == 0)
-    s.explosionHead = static_cast<std::uint8_t>(index);
+  if (s.explosion_head == 0)
+    s.explosion_head = static_cast<std::uint8_t>(index);
   else
-    objects[s.explosionTail].link = index;
-  s.explosionTail = static_cast<std::uint8_t>(index);
-  startSound(Sound::enemyExplosion);
+    objects[s.explosion_tail].link = index;
+  s.explosion_tail = static_cast<std::uint8_t>(index);
+  start_sound(Sound::enemy_explosion);
   e.timer = explosion_step_passes;
   e.blink = enemy_explosion_steps;
   e.flags |= flag::hit;
-  addScore(e.points);
+  add_score(e.points);
 }
 
-void Shooter::explosionStep() {
+void Shooter::explosion_step() {
   int previous = 0;
-  for (int i = s.explosionHead; i != 0;) {
+  for (int i = s.explosion_head; i != 0;) {
     Object& e = objects[static_cast<std::size_t>(i)];
     const int next = e.link;
     if (--e.timer > 0) {
@@ -517,34 +518,34 @@ void Shooter::explosionStep() {
       continue;
     }
     if (--e.blink < 0) {
-      finishExplosion(i, previous);
+      finish_explosion(i, previous);
       return;
     }
     if (e.blink == 4) {
-      e.sprite = SpriteId::explosionA;
-      nextFrame(e);
+      e.sprite = SpriteId::explosion_a;
+      next_frame(e);
     } else if (e.blink < 4) {
-      nextFrame(e);
+      next_frame(e);
     }
     e.timer = explosion_step_passes;
     if (e.blink % 2 == 0) {
-      eraseSprite(e.sprite, e.y, e.x);
+      erase_sprite(e.sprite, e.y, e.x);
     } else {
-      drawSprite(e.sprite, e.y, e.x);
-      startSound(Sound::enemyExplosion);
+      draw_sprite(e.sprite, e.y, e.x);
+      start_sound(Sound::enemy_explosion);
     }
     previous = i;
     i = next;
   }
 }
 
-void Shooter::finishExplosion(int index, int previous) {
+void Shooter::finish_explosion(int index, int previous) {
   Object& e = objects[static_cast<std::size_t>(index)];
   if (previous == 0)
-    s.explosionHead = static_cast<std::uint8_t>(e.link);
+    s.explosion_head = static_cast<std::uint8_t>(e.link);
   else
     objects[static_cast<std::size_t>(previous)].link = e.link;
-  if (s.explosionTail == index) s.explosionTail = static_cast<std::uint8_t>(previous);
+  if (s.explosion_tail == index) s.explosion_tail = static_cast<std::uint8_t>(previous);
   e.link = 0;
   if (e.flags & flag::front) {
     // The nearest living enemy above in the same column takes over the bombs.
@@ -556,29 +557,29 @@ void Shooter::finishExplosion(int index, int previous) {
     }
   }
   e.flags = 0;
-  if (--s.enemiesLeft == 0) s.holdPlay = 1;
+  if (--s.enemies_left == 0) s.hold_play = 1;
 }
 
-void Shooter::removeAllTowers() {
+void Shooter::remove_all_towers() {
   for (int i = first_tower; i < first_tower + tower_count; ++i) {
     Object& t = objects[static_cast<std::size_t>(i)];
     t.flags = 0;
-    eraseSprite(t.sprite, t.y, t.x);
+    erase_sprite(t.sprite, t.y, t.x);
   }
 }
 
-void Shooter::addScore(int points) {
+void Shooter::add_score(int points) {
   s.score = static_cast<std::uint16_t>(s.score + points);
-  drawNumber(s.score, 0, 4);
-  s.bonusCount = static_cast<std::uint16_t>(s.bonusCount + points);
-  if (s.bonusCount >= bonus_units) {
-    s.bonusCount = static_cast<std::uint16_t>(s.bonusCount - bonus_units);
-    blinkText({colourOfBonusTexts, 3, 17, "BONUS"}, 18, Sound::bonus);
-    addReserveRocket();
+  draw_number(s.score, 0, 4);
+  s.bonus_count = static_cast<std::uint16_t>(s.bonus_count + points);
+  if (s.bonus_count >= bonus_units) {
+    s.bonus_count = static_cast<std::uint16_t>(s.bonus_count - bonus_units);
+    blink_text({colour_of_bonus_texts, 3, 17, "BONUS"}, 18, Sound::bonus);
+    add_reserve_rocket();
   }
 }
 
-int Shooter::findObjectAt(HitPoint point, int mover) const {
+int Shooter::find_object_at(HitPoint point, int mover) const {
   for (int i = 0; i < object_count; ++i) {
     const Object& o = objects[static_cast<std::size_t>(i)];
     if (i == mover || !(o.flags & flag::active)) continue;
@@ -589,120 +590,120 @@ int Shooter::findObjectAt(HitPoint point, int mover) const {
   return -1;
 }
 
-Kind Shooter::kindAt(HitPoint point, int mover) const {
-  const int i = findObjectAt(point, mover);
+Kind Shooter::kind_at(HitPoint point, int mover) const {
+  const int i = find_object_at(point, mover);
   return i < 0 ? Kind::none : objects[static_cast<std::size_t>(i)].kind;
 }
 
-void Shooter::handleRocketHit(HitPoint point) {
-  const int found = findObjectAt(point, rocket_index);
+void Shooter::handle_rocket_hit(HitPoint point) {
+  const int found = find_object_at(point, rocket_index);
   if (found < 0) return;
   switch (objects[static_cast<std::size_t>(found)].kind) {
     case Kind::enemy:
-      destroyEnemy(found);
-      destroyRocket();
+      destroy_enemy(found);
+      destroy_rocket();
       break;
     case Kind::bomb:
-      removeBomb(found);
-      destroyRocket();
+      remove_bomb(found);
+      destroy_rocket();
       break;
     case Kind::ufo:
-      hitUfo();
-      destroyRocket();
+      hit_ufo();
+      destroy_rocket();
       break;
     case Kind::tower:
       // The tower stalls the rocket for four intervals.
-      s.timers.rocket = static_cast<std::int16_t>(s.timers.rocket + 4 * level.rocketInterval);
-      startSound(Sound::bump);
+      s.timers.rocket = static_cast<std::int16_t>(s.timers.rocket + 4 * level.rocket_interval);
+      start_sound(Sound::bump);
       break;
     default:
       break;
   }
 }
 
-void Shooter::handleShotHit(HitPoint point) {
-  const int found = findObjectAt(point, shot_index);
+void Shooter::handle_shot_hit(HitPoint point) {
+  const int found = find_object_at(point, shot_index);
   if (found < 0) return;
   switch (objects[static_cast<std::size_t>(found)].kind) {
     case Kind::enemy:
-      destroyEnemy(found);
-      removeShot();
+      destroy_enemy(found);
+      remove_shot();
       break;
     case Kind::bomb:
-      removeBomb(found);
-      startSound(Sound::clink);
-      removeShot();
+      remove_bomb(found);
+      start_sound(Sound::clink);
+      remove_shot();
       break;
     case Kind::ufo:
-      hitUfo();
-      removeShot();
+      hit_ufo();
+      remove_shot();
       break;
     case Kind::tower:
-      startSound(Sound::clink);
-      removeShot();
+      start_sound(Sound::clink);
+      remove_shot();
       break;
     default:
       break;
   }
 }
 
-void Shooter::handleEnemyHit(int index, HitPoint point) {
-  const int found = findObjectAt(point, index);
+void Shooter::handle_enemy_hit(int index, HitPoint point) {
+  const int found = find_object_at(point, index);
   if (found < 0) return;
   switch (objects[static_cast<std::size_t>(found)].kind) {
     case Kind::rocket:
-      destroyRocket();
-      destroyEnemy(index);
+      destroy_rocket();
+      destroy_enemy(index);
       break;
     case Kind::shot:
-      removeShot();
-      destroyEnemy(index);
+      remove_shot();
+      destroy_enemy(index);
       break;
     case Kind::tower:
-      removeAllTowers();
+      remove_all_towers();
       break;
     default:
       break;
   }
 }
 
-void Shooter::handleBombHit(int index, HitPoint point) {
-  const int found = findObjectAt(point, index);
+void Shooter::handle_bomb_hit(int index, HitPoint point) {
+  const int found = find_object_at(point, index);
   if (found < 0) return;
   switch (objects[static_cast<std::size_t>(found)].kind) {
     case Kind::rocket:
-      destroyRocket();
-      removeBomb(index);
+      destroy_rocket();
+      remove_bomb(index);
       break;
     case Kind::shot:
-      removeShot();
-      removeBomb(index);
+      remove_shot();
+      remove_bomb(index);
       break;
     case Kind::enemy:
     case Kind::tower:
-      removeBomb(index);
+      remove_bomb(index);
       break;
     default:
       break;
   }
 }
 
-void Shooter::handleUfoHit(HitPoint point) {
-  const int found = findObjectAt(point, ufo_index);
+void Shooter::handle_ufo_hit(HitPoint point) {
+  const int found = find_object_at(point, ufo_index);
   if (found < 0) return;
   switch (objects[static_cast<std::size_t>(found)].kind) {
     case Kind::rocket:
-      destroyRocket();
-      hitUfo();
+      destroy_rocket();
+      hit_ufo();
       break;
     case Kind::shot:
-      hitUfo();
-      removeShot();
+      hit_ufo();
+      remove_shot();
       break;
     case Kind::enemy: {
       Object& u = ufo();  // it meets an enemy and leaves without points
       u.flags = 0;
-      eraseSprite(u.sprite, u.y, u.x);
+      erase_sprite(u.sprite, u.y, u.x);
       break;
     }
     default:

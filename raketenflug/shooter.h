@@ -25,7 +25,7 @@ inline constexpr pc::Ticks title_countdown_step = pc::ticks_from_us(4.5);
 inline constexpr pc::Ticks instruction_countdown_step = pc::ticks_from_us(6.9);
 inline constexpr pc::Ticks initials_countdown_step = pc::ticks_from_us(6.1);
 
-// Watched keys: bits of heldKeys and toggledKeys.
+// Watched keys: bits of held_keys and toggled_keys.
 namespace key {
 inline constexpr std::uint8_t left = 0x01;
 inline constexpr std::uint8_t right = 0x02;
@@ -50,19 +50,19 @@ enum class Sound : std::uint8_t {
   fire,
   clink,
   march,
-  enemyExplosion,
-  ufoHum,
-  ufoExplosion,
-  rocketExplosion,
+  enemy_explosion,
+  ufo_hum,
+  ufo_explosion,
+  rocket_explosion,
   bump,
   initial,
   bonus,
   record,
-  gameOver,
+  game_over,
   whoosh,
 };
 // A sound list: passes, then notes of (ticks, 0, divisor low, divisor high), ended by 0.
-std::span<const std::uint8_t> soundList(Sound sound);
+std::span<const std::uint8_t> sound_list(Sound sound);
 
 // The seven tick timers, decremented by the tick handler without lower limit.
 struct Timers {
@@ -78,40 +78,40 @@ struct Timers {
 // The state block: zeroed at program start and at every game start.
 struct State {
   // Frame.
-  std::uint8_t tickDivider = 0;
-  std::uint8_t heldKeys = 0;
-  std::uint8_t toggledKeys = 0;
-  std::uint8_t soundPlaying = 0;
-  Sound soundId = Sound::fire;  // the list the two positions below point into
-  std::uint16_t soundStart = 0;
-  std::uint16_t soundNext = 0;
-  std::uint8_t soundRepeats = 0;
+  std::uint8_t tick_divider = 0;
+  std::uint8_t held_keys = 0;
+  std::uint8_t toggled_keys = 0;
+  std::uint8_t sound_playing = 0;
+  Sound sound_id = Sound::fire;  // the list the two positions below point into
+  std::uint16_t sound_start = 0;
+  std::uint16_t sound_next = 0;
+  std::uint8_t sound_repeats = 0;
   Timers timers;
   // Play.
-  std::uint8_t holdPlay = 0;
-  std::uint16_t startDelay = 0;
+  std::uint8_t hold_play = 0;
+  std::uint16_t start_delay = 0;
   std::uint16_t score = 0;
-  std::uint16_t bonusCount = 0;
-  std::uint16_t sweepInterval = 0;
-  std::uint8_t sweepNext = 0;  // enemy slot 0-44
-  std::int8_t sweepSlot = 0;
-  std::uint8_t moveFlags = 0;
-  std::uint8_t edgeFlags = 0;
-  std::uint8_t downSweeps = 0;
+  std::uint16_t bonus_count = 0;
+  std::uint16_t sweep_interval = 0;
+  std::uint8_t sweep_next = 0;  // enemy slot 0-44
+  std::int8_t sweep_slot = 0;
+  std::uint8_t move_flags = 0;
+  std::uint8_t edge_flags = 0;
+  std::uint8_t down_sweeps = 0;
   std::uint8_t wave = 0;
-  std::uint8_t descentDepth = 0;
-  std::uint8_t enemiesLeft = 0;
-  std::uint8_t bombsFlying = 0;
-  std::uint8_t explosionHead = 0;  // object index; 0 (the rocket) for none
-  std::uint8_t explosionTail = 0;
+  std::uint8_t descent_depth = 0;
+  std::uint8_t enemies_left = 0;
+  std::uint8_t bombs_flying = 0;
+  std::uint8_t explosion_head = 0;  // object index; 0 (the rocket) for none
+  std::uint8_t explosion_tail = 0;
   // Demo autopilot.
-  std::uint8_t pilotEntryKeys = 0;  // 0 while no side is chosen
-  std::uint8_t pilotEntryColumn = 0;
-  std::uint8_t pilotAim = 0;
-  std::uint8_t pilotRetarget = 0;
-  std::uint8_t pilotTarget = 0;  // enemy slot
-  std::int8_t pilotStep = 0;
-  std::uint8_t pilotFallback = 0;
+  std::uint8_t pilot_entry_keys = 0;  // 0 while no side is chosen
+  std::uint8_t pilot_entry_column = 0;
+  std::uint8_t pilot_aim = 0;
+  std::uint8_t pilot_retarget = 0;
+  std::uint8_t pilot_target = 0;  // enemy slot
+  std::int8_t pilot_step = 0;
+  std::uint8_t pilot_fallback = 0;
 };
 static_assert(sizeof(State) <= 64);
 
@@ -145,20 +145,20 @@ inline constexpr std::uint8_t front = 0x04;
 
 struct Object {
   Kind kind = Kind::none;
-  std::uint8_t animPeriod = 3;
+  std::uint8_t anim_period = 3;
   std::uint8_t flags = 0;
   std::int8_t direction = 0;  // ufo: +1 right, -1 left
   int y = 0;                  // top line
   int x = 0;                  // byte column
-  SpriteId sprite = SpriteId::rocketA;
-  std::uint8_t animCount = 3;
+  SpriteId sprite = SpriteId::rocket_a;
+  std::uint8_t anim_count = 3;
   std::uint16_t points = 0;
-  std::uint16_t timer = 0;   // enemy: passes to the next explosion step; ufo: spawn countdown
-  std::uint16_t aux = 0;     // rocket: position before the step; shot: autofire countdown;
-                             // ufo: explosion steps left
-  std::uint8_t auxByte = 0;  // rocket: reserve; shot: Space at the last look; ufo: half rate
-  std::int8_t blink = 0;     // explosion steps left
-  int link = 0;              // enemy: next in the explosion list; rocket: next icon x (pixels)
+  std::uint16_t timer = 0;    // enemy: passes to the next explosion step; ufo: spawn countdown
+  std::uint16_t aux = 0;      // rocket: position before the step; shot: autofire countdown;
+                              // ufo: explosion steps left
+  std::uint8_t aux_byte = 0;  // rocket: reserve; shot: Space at the last look; ufo: half rate
+  std::int8_t blink = 0;      // explosion steps left
+  int link = 0;               // enemy: next in the explosion list; rocket: next icon x (pixels)
 };
 
 // The object table in its fixed search order.
@@ -175,11 +175,11 @@ inline constexpr int object_count = first_tower + tower_count;
 
 struct Level {
   int rockets;
-  int rocketInterval;
-  int bombInterval;
-  int bombMask;
-  int shotInterval;
-  int fastestSweep;
+  int rocket_interval;
+  int bomb_interval;
+  int bomb_mask;
+  int shot_interval;
+  int fastest_sweep;
 };
 inline constexpr Level levels[5] = {
     {3, 15, 8, 1, 3, 2},   {3, 25, 10, 3, 7, 3},    {3, 29, 14, 15, 7, 5},
@@ -205,146 +205,146 @@ struct TypedKey {
   std::uint8_t scan = 0;
 };
 
-enum class PassResult { goOn, gameOver, abandoned, programEnd };
+enum class PassResult { go_on, game_over, abandoned, program_end };
 
 class Shooter {
  public:
   explicit Shooter(pc::Machine& machine);
 
   // ---- Frame: ticks, keys, sound (frame.cpp) ----
-  void startUp();
-  [[noreturn]] void exitProgram();
-  // Puts back what startUp changed without touching the PC's clock (for unwinding).
-  void restoreQuietly();
-  void tickHandler();
-  void keyboardHandler();
-  void startSound(Sound sound);
-  void startSoundIfIdle(Sound sound);
-  void playSoundAndWait(Sound sound);
+  void start_up();
+  [[noreturn]] void exit_program();
+  // Puts back what start_up changed without touching the PC's clock (for unwinding).
+  void restore_quietly();
+  void tick_handler();
+  void keyboard_handler();
+  void start_sound(Sound sound);
+  void start_sound_if_idle(Sound sound);
+  void play_sound_and_wait(Sound sound);
   std::uint16_t random();
-  std::uint16_t randomRange(std::uint16_t low, std::uint16_t high);
-  std::optional<TypedKey> pollKey();
-  TypedKey waitKey(std::optional<std::uint8_t> wanted = std::nullopt);
-  void flushKeys();
-  void setNoteDivisor(std::uint16_t divisor);
+  std::uint16_t random_range(std::uint16_t low, std::uint16_t high);
+  std::optional<TypedKey> poll_key();
+  TypedKey wait_key(std::optional<std::uint8_t> wanted = std::nullopt);
+  void flush_keys();
+  void set_note_divisor(std::uint16_t divisor);
   // Lets time pass until the next tick (a waiting loop's round).
-  void awaitTick();
-  void busyWait(int count, pc::Ticks step);
-  void zeroState() { s = State{}; }
+  void await_tick();
+  void busy_wait(int count, pc::Ticks step);
+  void zero_state() { s = State{}; }
 
   // ---- Screen: sprites, text, title (screen.cpp) ----
-  std::uint8_t screenByte(int y, int x) const;
-  void setScreenByte(int y, int x, std::uint8_t value);
-  std::uint8_t screenAt(std::uint16_t address) const;
-  void setScreenAt(std::uint16_t address, std::uint8_t value);
-  void drawSprite(SpriteId id, int y, int x);
-  void eraseSprite(SpriteId id, int y, int x);
-  void eraseRect(int height, int width, int y, int x);
+  std::uint8_t screen_byte(int y, int x) const;
+  void set_screen_byte(int y, int x, std::uint8_t value);
+  std::uint8_t screen_at(std::uint16_t address) const;
+  void set_screen_at(std::uint16_t address, std::uint8_t value);
+  void draw_sprite(SpriteId id, int y, int x);
+  void erase_sprite(SpriteId id, int y, int x);
+  void erase_rect(int height, int width, int y, int x);
   void recolour(int height, int width, int y, int x, int from, int to);
   void recolour(SpriteId id, int y, int x, int from, int to);
-  std::optional<HitPoint> stepUp(SpriteId id, int y, int x);
-  std::optional<HitPoint> stepDown(SpriteId id, int y, int x);
-  std::optional<HitPoint> stepLeft(SpriteId id, int y, int x);
-  std::optional<HitPoint> stepRight(SpriteId id, int y, int x);
-  void drawNumber(std::uint32_t value, int px, int py);
-  void printText(const Text& text);
-  void eraseText(const Text& text);
-  void blinkText(const Text& text, int count, Sound sound);
-  void drawChar(int px, int py, std::uint8_t ch, std::uint8_t colour);
-  void setBackground(int colour);
-  void setPalette(int palette);
-  void setScheme(int n);
-  void useMonochromeSprites();
-  void clearScreen();
-  std::optional<TypedKey> showTitle();
+  std::optional<HitPoint> step_up(SpriteId id, int y, int x);
+  std::optional<HitPoint> step_down(SpriteId id, int y, int x);
+  std::optional<HitPoint> step_left(SpriteId id, int y, int x);
+  std::optional<HitPoint> step_right(SpriteId id, int y, int x);
+  void draw_number(std::uint32_t value, int px, int py);
+  void print_text(const Text& text);
+  void erase_text(const Text& text);
+  void blink_text(const Text& text, int count, Sound sound);
+  void draw_char(int px, int py, std::uint8_t ch, std::uint8_t colour);
+  void set_background(int colour);
+  void set_palette(int palette);
+  void set_scheme(int n);
+  void use_monochrome_sprites();
+  void clear_screen();
+  std::optional<TypedKey> show_title();
 
   // ---- Play: objects, formation, collisions (play.cpp) ----
-  void startGame();
-  PassResult playPass();
-  int findObjectAt(HitPoint point, int mover) const;  // object index, or -1
-  Kind kindAt(HitPoint point, int mover) const;
-  void destroyRocket();
-  void destroyEnemy(int index);
-  void hitUfo();
-  void removeShot();
-  void removeBomb(int index);
-  void removeAllTowers();
-  void addScore(int points);
-  void addReserveRocket();
-  void advanceFrame(Object& o);
-  void nextFrame(Object& o) { o.sprite = sprites[o.sprite].next; }
-  void newWave();
-  bool launchRocket();   // false: no rocket left
-  bool formationStep();  // true: the enemies have invaded
-  bool invasion();       // runs the invasion; always ends the game
-  void rocketStep();
-  void rocketExplosionStep();
-  void fireControl();
+  void start_game();
+  PassResult play_pass();
+  int find_object_at(HitPoint point, int mover) const;  // object index, or -1
+  Kind kind_at(HitPoint point, int mover) const;
+  void destroy_rocket();
+  void destroy_enemy(int index);
+  void hit_ufo();
+  void remove_shot();
+  void remove_bomb(int index);
+  void remove_all_towers();
+  void add_score(int points);
+  void add_reserve_rocket();
+  void advance_frame(Object& o);
+  void next_frame(Object& o) { o.sprite = sprites[o.sprite].next; }
+  void new_wave();
+  bool launch_rocket();   // false: no rocket left
+  bool formation_step();  // true: the enemies have invaded
+  bool invasion();        // runs the invasion; always ends the game
+  void rocket_step();
+  void rocket_explosion_step();
+  void fire_control();
   void fire();
-  void shotStep();
-  void enemyStep();
-  void bombDrop(const Object& enemy);
-  void bombStep();
-  void ufoSpawnCountdown();
-  void ufoStep();
-  void explosionStep();
-  void finishExplosion(int index, int previous);
-  void recomputeHold();
-  void holdUpdate();
-  void handleRocketHit(HitPoint point);
-  void handleShotHit(HitPoint point);
-  void handleEnemyHit(int index, HitPoint point);
-  void handleBombHit(int index, HitPoint point);
-  void handleUfoHit(HitPoint point);
+  void shot_step();
+  void enemy_step();
+  void bomb_drop(const Object& enemy);
+  void bomb_step();
+  void ufo_spawn_countdown();
+  void ufo_step();
+  void explosion_step();
+  void finish_explosion(int index, int previous);
+  void recompute_hold();
+  void hold_update();
+  void handle_rocket_hit(HitPoint point);
+  void handle_shot_hit(HitPoint point);
+  void handle_enemy_hit(int index, HitPoint point);
+  void handle_bomb_hit(int index, HitPoint point);
+  void handle_ufo_hit(HitPoint point);
   Object& rocket() { return objects[rocket_index]; }
   Object& shot() { return objects[shot_index]; }
   Object& ufo() { return objects[ufo_index]; }
   Object& enemy(int slot) { return objects[static_cast<std::size_t>(first_enemy + slot)]; }
 
   // ---- Flow: screens, record, demo (flow.cpp) ----
-  void runShooter();
-  void monitorQuestion();
+  void run_shooter();
+  void monitor_question();
   // Returns false when the program is to end.
-  bool titleCycle();
-  void endOfGame();
-  void showRecord();
-  void showInitials();
-  void enterInitials();
-  void typeDemoInitials();
-  void runAutopilot();
-  void chooseLevel(int number);
+  bool title_cycle();
+  void end_of_game();
+  void show_record();
+  void show_initials();
+  void enter_initials();
+  void type_demo_initials();
+  void run_autopilot();
+  void choose_level(int number);
 
   pc::Machine& machine;
   SpriteSet sprites;
   State s;
   std::array<Object, object_count> objects{};
   Level level = levels[2];
-  int levelNumber = 3;
+  int level_number = 3;
   // Kept for the whole run.
-  bool colourMonitor = false;
-  std::uint8_t gamesStarted = 0;
-  bool demoMode = false;
+  bool colour_monitor = false;
+  std::uint8_t games_started = 0;
+  bool demo_mode = false;
   std::uint16_t record = 0;
-  std::array<std::uint8_t, 3> recordInitials{' ', ' ', ' '};
-  std::uint16_t randomState = 0;
-  std::uint16_t randomSeed = 0;
-  std::uint16_t reseedCounter = 1;
-  // What startUp replaced.
-  pc::InterruptHandler savedKeyboard;
-  pc::InterruptHandler savedTimer;
+  std::array<std::uint8_t, 3> record_initials{' ', ' ', ' '};
+  std::uint16_t random_state = 0;
+  std::uint16_t random_seed = 0;
+  std::uint16_t reseed_counter = 1;
+  // What start_up replaced.
+  pc::InterruptHandler saved_keyboard;
+  pc::InterruptHandler saved_timer;
   bool installed = false;
-  std::uint8_t colourOfBonusTexts = 2;
+  std::uint8_t colour_of_bonus_texts = 2;
 
  private:
-  void printChars(const Text& text, bool erase);
-  std::optional<HitPoint> testByte(int y, int x, std::optional<HitPoint> hit) const;
+  void print_chars(const Text& text, bool erase);
+  std::optional<HitPoint> test_byte(int y, int x, std::optional<HitPoint> hit) const;
 };
 
 // Keeps the PC's timer, vectors and speaker as the program found them on every way out.
 class HardwareGuard {
  public:
   explicit HardwareGuard(Shooter& shooter) : shooter_(shooter) {}
-  ~HardwareGuard() { shooter_.restoreQuietly(); }
+  ~HardwareGuard() { shooter_.restore_quietly(); }
   HardwareGuard(const HardwareGuard&) = delete;
   HardwareGuard& operator=(const HardwareGuard&) = delete;
 

@@ -29,12 +29,12 @@ static_assert(fits(p::enemy3a, 16, 24, "123") && fits(p::enemy3b, 16, 24, "123")
 static_assert(fits(p::enemy4a, 16, 24, "23") && fits(p::enemy4b, 16, 24, "23"));
 static_assert(fits(p::enemy5a, 16, 24, "12") && fits(p::enemy5b, 16, 24, "12"));
 static_assert(fits(p::tower, 16, 24, "23"));
-static_assert(fits(p::ufoLargeA, 14, 24, "123") && fits(p::ufoLargeB, 14, 24, "123"));
-static_assert(fits(p::ufoSmallA, 10, 24, "123") && fits(p::ufoSmallB, 10, 24, "123"));
-static_assert(fits(p::bombA, 7, 8, "23") && fits(p::bombB, 7, 8, "23"));
-static_assert(fits(p::shotA, 13, 4, "23") && fits(p::shotB, 13, 4, "23"));
-static_assert(fits(p::explosionA, 16, 24, "1") && fits(p::explosionB, 16, 24, "1"));
-static_assert(fits(p::rocketA, 16, 24, "23") && fits(p::rocketB, 16, 24, "23"));
+static_assert(fits(p::ufo_large_a, 14, 24, "123") && fits(p::ufo_large_b, 14, 24, "123"));
+static_assert(fits(p::ufo_small_a, 10, 24, "123") && fits(p::ufo_small_b, 10, 24, "123"));
+static_assert(fits(p::bomb_a, 7, 8, "23") && fits(p::bomb_b, 7, 8, "23"));
+static_assert(fits(p::shot_a, 13, 4, "23") && fits(p::shot_b, 13, 4, "23"));
+static_assert(fits(p::explosion_a, 16, 24, "1") && fits(p::explosion_b, 16, 24, "1"));
+static_assert(fits(p::rocket_a, 16, 24, "23") && fits(p::rocket_b, 16, 24, "23"));
 static_assert(fits(p::signature, 25, 24, "3"));
 
 struct GamePicture {
@@ -46,60 +46,60 @@ struct GamePicture {
 
 // The 23 game sprites in SpriteId order, with their monochrome pictures.
 constexpr GamePicture game_pictures[game_sprite_count] = {
-    {p::enemy1a, p::monoEnemy1a, 16, 24},
-    {p::enemy1b, p::monoEnemy1b, 16, 24},
-    {p::enemy2a, p::monoEnemy2a, 16, 24},
-    {p::enemy2b, p::monoEnemy2b, 16, 24},
-    {p::enemy3a, p::monoEnemy3a, 16, 24},
-    {p::enemy3b, p::monoEnemy3b, 16, 24},
-    {p::enemy4a, p::monoEnemy4a, 16, 24},
-    {p::enemy4b, p::monoEnemy4b, 16, 24},
-    {p::enemy5a, p::monoEnemy5a, 16, 24},
-    {p::enemy5b, p::monoEnemy5b, 16, 24},
-    {p::tower, p::monoTower, 16, 24},
-    {p::ufoLargeA, p::monoUfoLargeA, 14, 24},
-    {p::ufoLargeB, p::monoUfoLargeB, 14, 24},
-    {p::ufoSmallA, p::monoUfoSmallA, 10, 24},
-    {p::ufoSmallB, p::monoUfoSmallB, 10, 24},
-    {p::bombA, p::monoBombA, 7, 8},
-    {p::bombB, p::monoBombB, 7, 8},
-    {p::shotA, p::monoShotA, 13, 4},
-    {p::shotB, p::monoShotB, 13, 4},
-    {p::explosionA, p::monoExplosionA, 16, 24},
-    {p::explosionB, p::monoExplosionB, 16, 24},
-    {p::rocketA, p::monoRocketA, 16, 24},
-    {p::rocketB, p::monoRocketB, 16, 24},
+    {p::enemy1a, p::mono_enemy1a, 16, 24},
+    {p::enemy1b, p::mono_enemy1b, 16, 24},
+    {p::enemy2a, p::mono_enemy2a, 16, 24},
+    {p::enemy2b, p::mono_enemy2b, 16, 24},
+    {p::enemy3a, p::mono_enemy3a, 16, 24},
+    {p::enemy3b, p::mono_enemy3b, 16, 24},
+    {p::enemy4a, p::mono_enemy4a, 16, 24},
+    {p::enemy4b, p::mono_enemy4b, 16, 24},
+    {p::enemy5a, p::mono_enemy5a, 16, 24},
+    {p::enemy5b, p::mono_enemy5b, 16, 24},
+    {p::tower, p::mono_tower, 16, 24},
+    {p::ufo_large_a, p::mono_ufo_large_a, 14, 24},
+    {p::ufo_large_b, p::mono_ufo_large_b, 14, 24},
+    {p::ufo_small_a, p::mono_ufo_small_a, 10, 24},
+    {p::ufo_small_b, p::mono_ufo_small_b, 10, 24},
+    {p::bomb_a, p::mono_bomb_a, 7, 8},
+    {p::bomb_b, p::mono_bomb_b, 7, 8},
+    {p::shot_a, p::mono_shot_a, 13, 4},
+    {p::shot_b, p::mono_shot_b, 13, 4},
+    {p::explosion_a, p::mono_explosion_a, 16, 24},
+    {p::explosion_b, p::mono_explosion_b, 16, 24},
+    {p::rocket_a, p::mono_rocket_a, 16, 24},
+    {p::rocket_b, p::mono_rocket_b, 16, 24},
 };
 
-consteval bool monoPicturesFit() {
+consteval bool mono_pictures_fit() {
   for (const GamePicture& g : game_pictures)
     if (!fits(g.mono, static_cast<std::size_t>(g.height), static_cast<std::size_t>(g.width), "#"))
       return false;
   return true;
 }
-static_assert(monoPicturesFit());
+static_assert(mono_pictures_fit());
 
-consteval bool lettersFit() {
+consteval bool letters_fit() {
   for (const auto& digit : p::digits)
     if (!fits(digit, 13, 8, "3")) return false;
-  for (const auto& letter : p::titleLetters)
+  for (const auto& letter : p::title_letters)
     if (!fits(letter, 7, 8, "#")) return false;
   return true;
 }
-static_assert(lettersFit());
+static_assert(letters_fit());
 
-constexpr Picture maker_letters[] = {p::makerS, p::makerO, p::makerF, p::makerT,
-                                     p::makerW, p::makerA, p::makerR, p::makerE};
+constexpr Picture maker_letters[] = {p::maker_s, p::maker_o, p::maker_f, p::maker_t,
+                                     p::maker_w, p::maker_a, p::maker_r, p::maker_e};
 
 // Maker letters: 8 blocks high, 2 to 10 blocks (4 to 20 pixels) wide, whole bytes.
-consteval bool makerLettersFit() {
+consteval bool maker_letters_fit() {
   for (Picture letter : maker_letters) {
     const std::size_t w = letter[0].size();
     if (w < 2 || w > 10 || w % 2 != 0 || !fits(letter, 8, w, "#")) return false;
   }
   return true;
 }
-static_assert(makerLettersFit());
+static_assert(maker_letters_fit());
 
 // Turns a picture into sprite bytes; each character stands for a block of block_w x block_h
 // pixels; '#' is colour 3, as is `ink` for any other non-'.' character when ink is given.
@@ -123,9 +123,9 @@ Sprite build(Picture rows, int block_w, int block_h, int ink = 0) {
 
 }  // namespace
 
-SpriteId titleLetter(char letter) {
+SpriteId title_letter(char letter) {
   const std::string_view letters = title_letters;
-  return SpriteId::titleFirst + static_cast<int>(letters.find(letter));
+  return SpriteId::title_first + static_cast<int>(letters.find(letter));
 }
 
 SpriteSet::SpriteSet() {
@@ -147,13 +147,13 @@ SpriteSet::SpriteSet() {
     sprites_[static_cast<std::size_t>(id)].next = id;
   }
   for (int i = 0; i < 11; ++i) {
-    const SpriteId id = SpriteId::titleFirst + i;
+    const SpriteId id = SpriteId::title_first + i;
     sprites_[static_cast<std::size_t>(id)] =
-        build(p::titleLetters[i], p::title_block_width, p::title_block_height, 1);
+        build(p::title_letters[i], p::title_block_width, p::title_block_height, 1);
     sprites_[static_cast<std::size_t>(id)].next = id;
   }
   for (int i = 0; i < 8; ++i) {
-    const SpriteId id = SpriteId::makerFirst + i;
+    const SpriteId id = SpriteId::maker_first + i;
     sprites_[static_cast<std::size_t>(id)] =
         build(maker_letters[i], p::maker_block_size, p::maker_block_size, 1);
     sprites_[static_cast<std::size_t>(id)].next = id;
@@ -162,7 +162,7 @@ SpriteSet::SpriteSet() {
   sprites_[static_cast<std::size_t>(SpriteId::signature)].next = SpriteId::signature;
 }
 
-void SpriteSet::useMonochrome() {
+void SpriteSet::use_monochrome() {
   for (int i = 0; i < game_sprite_count; ++i) {
     Sprite mono = build(game_pictures[i].mono, 1, 1);
     sprites_[static_cast<std::size_t>(i)].pixels = std::move(mono.pixels);

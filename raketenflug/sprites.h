@@ -21,33 +21,33 @@ enum class SpriteId : std::uint8_t {
   enemy5a,
   enemy5b,
   tower,
-  ufoLargeA,
-  ufoLargeB,
-  ufoSmallA,
-  ufoSmallB,
-  bombA,
-  bombB,
-  shotA,
-  shotB,
-  explosionA,
-  explosionB,
-  rocketA,
-  rocketB,
+  ufo_large_a,
+  ufo_large_b,
+  ufo_small_a,
+  ufo_small_b,
+  bomb_a,
+  bomb_b,
+  shot_a,
+  shot_b,
+  explosion_a,
+  explosion_b,
+  rocket_a,
+  rocket_b,
   // Digits 0-9.
   digit0,
   digit9 = digit0 + 9,
   // Title letters, in the order of title_letters.
-  titleFirst,
-  titleLast = titleFirst + 10,
+  title_first,
+  title_last = title_first + 10,
   // Maker line letters, left to right.
-  makerFirst,
-  makerLast = makerFirst + 7,
+  maker_first,
+  maker_last = maker_first + 7,
   signature,
   count
 };
 
 inline constexpr int sprite_count = static_cast<int>(SpriteId::count);
-inline constexpr int game_sprite_count = static_cast<int>(SpriteId::rocketB) + 1;
+inline constexpr int game_sprite_count = static_cast<int>(SpriteId::rocket_b) + 1;
 
 constexpr SpriteId operator+(SpriteId id, int n) {
   return static_cast<SpriteId>(static_cast<int>(id) + n);
@@ -67,14 +67,14 @@ struct Sprite {
 inline constexpr char title_line1[] = "ALARM";
 inline constexpr char title_line2[] = "STERNKRIEG";
 inline constexpr char title_letters[] = "ALRMSTENKIG";
-SpriteId titleLetter(char letter);
+SpriteId title_letter(char letter);
 
 class SpriteSet {
  public:
   SpriteSet();
   const Sprite& operator[](SpriteId id) const { return sprites_[static_cast<std::size_t>(id)]; }
   // Replaces the 23 game sprites by the pictures drawn for a monochrome monitor, in colour 3.
-  void useMonochrome();
+  void use_monochrome();
 
  private:
   std::array<Sprite, sprite_count> sprites_;

@@ -19,12 +19,12 @@ constexpr Step bishop_rays[] = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
 
 bool Generator::player_targets(Square source, Mode mode) {
   host_.show_thinking_mark();
-  Generation g{mode, source, {}, false, 1, false};
+  Generation g{mode, source, {}, 1, false};
   return dispatch(g, true);
 }
 
 bool Generator::computer_targets(Square source, Mode mode) {
-  Generation g{mode, source, {}, false, -1, false};
+  Generation g{mode, source, {}, -1, false};
   return dispatch(g, false);
 }
 
@@ -72,12 +72,10 @@ bool Generator::visit(Generation& g, int x, int y) {
 // A step along a ray: empty squares are visited and the ray goes on; the border and own
 // pieces stop it; an enemy piece is visited and stops it.
 Generator::Ray Generator::sliding_step(Generation& g, int x, int y) {
-  g.ray_stop = false;
   const Code c = board_.at(x, y);
   if (c == empty) return visit(g, x, y) ? Ray::go_on : Ray::stop;
   if (c == off_board) return Ray::stop;
   if ((c < 0 ? -1 : 1) == g.own_sign) return Ray::stop;
-  g.ray_stop = true;
   visit(g, x, y);
   return Ray::stop;
 }

@@ -42,7 +42,6 @@ class Generator {
     Mode mode;
     Square source;
     Square target;
-    bool ray_stop = false;
     int own_sign = 1;
     bool stopped = false;  // a visit returned false
   };

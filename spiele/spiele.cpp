@@ -75,7 +75,7 @@ class Menu {
   int count_ = 0;
 };
 
-// Steps 1-4: the screen, the title and the double line.
+// The screen, the title and the double line.
 void Menu::set_up_screen() {
   rt_.key_line(false);
   rt_.cls();
@@ -93,7 +93,7 @@ void Menu::set_up_screen() {
   rt_.print();
 }
 
-// Steps 5-6: up to 36 lines of SPIELE.DAT, numbered in two columns. When the file cannot be
+// Up to 36 lines of SPIELE.DAT, numbered in two columns. When the file cannot be
 // opened, the end-of-file test and every read fail and are skipped, so all 36 places show
 // only their number and every program name is empty.
 void Menu::read_list() {
@@ -121,7 +121,7 @@ void Menu::read_list() {
   count_ = n - 1;
 }
 
-// Step 7.
+// The choice prompt and the notes beside it.
 void Menu::show_prompt() {
   rt_.color(colour_prompt);
   rt_.locate(prompt_row, prompt_column);
@@ -131,7 +131,7 @@ void Menu::show_prompt() {
   rt_.print_(colour_note);
 }
 
-// Step 8: clears the input field and reads the choice, echoed in colour 15.
+// Clears the input field and reads the choice, echoed in colour 15.
 std::string Menu::read_choice() {
   rt_.color(colour_prompt);
   rt_.locate(prompt_row, input_column);
@@ -140,7 +140,7 @@ std::string Menu::read_choice() {
   return rt_.input_line();
 }
 
-// Step 14: the start replaces the menu; when it fails, the warning follows.
+// The start replaces the menu; when it fails, the warning follows.
 void Menu::start(int entry) {
   rt_.cls();
   if (!rt_.attempt([&] { rt_.run(program_name_[static_cast<std::size_t>(entry)]); })) {
@@ -155,7 +155,7 @@ void Menu::wait_for_tone() {
   while (rt_.notes_queued() > 0) rt_.busy_wait(1, tone_wait_pass);
 }
 
-// Step 15, in colour 15 (the prompt's colour, still set).
+// The warning that a program needs colour, in colour 15 (the prompt's colour, still set).
 void Menu::warn_colour_only() {
   for (int i = 0; i < warning_blinks; ++i) {
     wait_for_tone();
@@ -173,23 +173,22 @@ void Menu::run() {
   set_up_screen();
   read_list();
   for (;;) {
-    show_prompt();  // step 7
+    show_prompt();
     for (;;) {
-      const std::string choice = read_choice();          // step 8
-      if (choice.empty()) break;                         // step 9: back to step 7
-      if (choice == "0") rt_.end();                      // step 10
-      if (choice.size() > 2) continue;                   // step 11: back to step 8
-      const long n = std::lround(runtime::val(choice));  // step 12
+      const std::string choice = read_choice();
+      if (choice.empty()) break;        // an empty answer shows the prompt anew
+      if (choice == "0") rt_.end();     // 0 leaves the menu
+      if (choice.size() > 2) continue;  // more than two characters: asks again
+      const long n = std::lround(runtime::val(choice));
       if (n < 1) continue;
       if (n > count_) break;
       const int entry = static_cast<int>(n);
-      if (colour_flag_[static_cast<std::size_t>(entry)] == 1 &&
-          rt_.monochrome_display()) {  // step 13
+      if (colour_flag_[static_cast<std::size_t>(entry)] == 1 && rt_.monochrome_display()) {
         warn_colour_only();
       } else {
-        start(entry);  // step 14; returns only when the start failed
+        start(entry);  // returns only when the start failed
       }
-      break;  // after the warning: back to step 7
+      break;  // after the warning: the prompt anew
     }
   }
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the window and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libcairo2-dev poppler-utils
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth tmux python3
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb xauth tmux python3
           lintian appstream desktop-file-utils xdotool x11-apps pulseaudio pulseaudio-utils)
 missing=()
 for p in "${packages[@]}"; do

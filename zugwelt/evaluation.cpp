@@ -1,8 +1,11 @@
-#include "zugwelt/evaluation.h"
+// The evaluation by sets of squares: the rays every piece casts, the exchanges they make
+// possible, and the score, with a table of positions already evaluated.
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "zugwelt/exchange.h"
 
 namespace zugwelt {
 
@@ -12,53 +15,6 @@ namespace {
 int byte_difference(int a, int b) {
   return static_cast<std::int8_t>(static_cast<std::uint8_t>((a - b) & 0xFF));
 }
-
-// Development points of a piece from its owner's view.
-int development(Byte piece) {
-  switch (kind_of(piece)) {
-    case knight:
-    case bishop:
-      return (piece & moved_bit) ? 0 : -2;
-    case rook:
-    case queen:
-      return (piece & moved_bit) ? -2 : 0;
-    case king:
-      if (piece & castled_bit) return 6;
-      return (piece & moved_bit) ? -2 : 0;
-    default:
-      return 0;
-  }
-}
-
-// The 64 board squares in increasing order.
-constexpr std::array<Byte, 64> board_squares = [] {
-  std::array<Byte, 64> squares{};
-  for (int i = 0; i < 64; ++i)
-    squares[static_cast<std::size_t>(i)] = square_of(i % 8 + 1, i / 8 + 1);
-  return squares;
-}();
-
-// For two board squares (by their number 0-63) on one line, the index 0-7 of the line
-// direction from the first to the second; -1 when they are not on one line.
-constexpr std::array<std::array<std::int8_t, 64>, 64> line_direction = [] {
-  std::array<std::array<std::int8_t, 64>, 64> table{};
-  std::array<int, board_cells> number{};
-  number.fill(-1);
-  for (int i = 0; i < 64; ++i) number[board_squares[static_cast<std::size_t>(i)]] = i;
-  for (auto& row : table) row.fill(-1);
-  for (int i = 0; i < 64; ++i) {
-    for (int d = 0; d < 8; ++d) {
-      for (int t = board_squares[static_cast<std::size_t>(i)] +
-                   direction_offsets[static_cast<std::size_t>(d)];
-           t >= 0 && t < board_cells && number[static_cast<std::size_t>(t)] >= 0;
-           t += direction_offsets[static_cast<std::size_t>(d)])
-        table[static_cast<std::size_t>(i)]
-             [static_cast<std::size_t>(number[static_cast<std::size_t>(t)])] =
-                 static_cast<std::int8_t>(d);
-    }
-  }
-  return table;
-}();
 
 // Development points by piece byte, from white's view.
 constexpr std::array<std::int8_t, 256> development_by_byte = [] {
@@ -89,170 +45,6 @@ constexpr std::array<std::int8_t, 256> development_by_byte = [] {
 
 }  // namespace
 
-void AttackerTable::put(unsigned place, Byte value) {
-  places_[place] = value;
-  const auto bit = static_cast<std::uint16_t>(1u << place);
-  filled_ = static_cast<std::uint16_t>(value != 0 ? filled_ | bit : filled_ & ~bit);
-}
-
-void AttackerTable::store(Byte kind, Byte value) {
-  const unsigned first = 2u * kind;
-  if (places_[first] == 0) {
-    put(first, value);
-  } else if (places_[first + 1] == 0) {
-    put(first + 1, value);
-  } else if (kind < king) {
-    const unsigned next = first + 2;
-    put(next + 1, places_[next]);
-    put(next, value);
-  }
-}
-
-Byte AttackerTable::take() {
-  // Kinds pawn to king only: places 2 to 13.
-  const unsigned filled = filled_ & 0x3FFCu;
-  if (filled == 0) return 0;
-  const auto place = static_cast<unsigned>(std::countr_zero(filled));
-  const Byte value = places_[place];
-  places_[place] = 0;
-  filled_ = static_cast<std::uint16_t>(filled_ & ~(1u << place));
-  return value;
-}
-
-namespace {
-
-template <typename Table>
-int exchange(int value, Table attackers, Table defenders) {
-  // Side 0 takes first (the attackers), then the two alternate; every take counts, also one
-  // that finds nothing.
-  std::array<Table*, 2> sides = {&attackers, &defenders};
-  int takes = 0;
-  int side = 0;
-  int last = 0;
-  const auto take_from = [&](int s) {
-    side = s;
-    ++takes;
-    last = sides[static_cast<std::size_t>(s)]->take();
-    return last;
-  };
-
-  int gain = 0;
-  int c = value;
-  if (take_from(0) == 0) return 0;
-  for (;;) {
-    // Step 2: P is the piece that has just captured on the square.
-    int p = last;
-    const int p_side = side;
-    bool settle = take_from(1 - side) == 0;
-    if (!settle && c < p) {
-      // Step 4: the side of P goes on only while the reply is not cheaper than P.
-      for (;;) {
-        if (last < p) return std::max(gain, 0);
-        if (take_from(p_side) == 0) return std::max(gain, 0);
-        p = last;
-        if (take_from(1 - side) == 0) break;
-      }
-    }
-    // Step 5.
-    if (takes % 2 == 1) c = -c;
-    gain += c;
-    if (last == 0) return std::max(gain, 0);
-    c = p;
-  }
-}
-
-}  // namespace
-
-int exchange_gain(int value, AttackerTable attackers, AttackerTable defenders) {
-  return exchange(value, attackers, defenders);
-}
-
-int exchange_gain(int value, Takes attackers, Takes defenders) {
-  return exchange(value, attackers, defenders);
-}
-
-template <bool Fill>
-void Evaluation::count_walk(int s, std::array<AttackerTable, 2>& tables) const {
-  const auto& cells = rules_.cells();
-  for (int d = 0; d < 8; ++d) {
-    const int offset = direction_offsets[static_cast<std::size_t>(d)];
-    const bool diagonal = d < 4;
-    int t = s;
-    Byte first_colour = 0;
-    bool met = false;
-    bool queen_met = false;
-    for (int distance = 1;; ++distance) {
-      t += offset;
-      const Byte piece = cells[static_cast<std::size_t>(t)];
-      if (piece == empty) continue;
-      if (piece == off_board) break;
-      const Byte colour = colour_of(piece);
-      if (met && colour != first_colour) break;
-      met = true;
-      first_colour = colour;
-      const Byte kind = kind_of(piece);
-      bool fits;
-      switch (kind) {
-        case queen:
-          fits = true;
-          break;
-        case king:
-          fits = distance == 1;
-          break;
-        case bishop:
-          fits = diagonal;
-          break;
-        case rook:
-          fits = !diagonal;
-          break;
-        case pawn:
-          fits = diagonal && distance == 1 && ((colour == black) == (offset > 0));
-          break;
-        default:
-          fits = false;
-          break;
-      }
-      if (!fits) break;
-      if (kind == queen) queen_met = true;
-      const int pins = pin_count_[static_cast<std::size_t>(t)];
-      if (pins != 0) {
-        const int dir = pin_direction_[static_cast<std::size_t>(t)];
-        if (pins > 1 || (dir != offset && dir != -offset)) continue;  // pinned: look behind it
-      }
-      AttackerTable& table = tables[static_cast<std::size_t>(side_index(colour))];
-      ++table.count;
-      if constexpr (Fill) {
-        table.store(queen_met ? Byte{queen} : kind, static_cast<Byte>(doubled_value[kind]));
-      }
-      if (kind == king) break;
-    }
-  }
-  for (int d = 8; d < 16; ++d) {
-    const int t = s + direction_offsets[static_cast<std::size_t>(d)];
-    const Byte piece = cells[static_cast<std::size_t>(t)];
-    if (piece == off_board || kind_of(piece) != knight) continue;
-    if (pin_count_[static_cast<std::size_t>(t)] != 0) continue;  // a pinned knight bears on nothing
-    AttackerTable& table = tables[static_cast<std::size_t>(side_index(colour_of(piece)))];
-    ++table.count;
-    if constexpr (Fill) table.store(knight, static_cast<Byte>(doubled_value[knight]));
-  }
-}
-
-template void Evaluation::count_walk<true>(int, std::array<AttackerTable, 2>&) const;
-template void Evaluation::count_walk<false>(int, std::array<AttackerTable, 2>&) const;
-
-void Evaluation::clear_pins() {
-  for (int i = 0; i < pins_; ++i) pin_count_[pinned_squares_[static_cast<std::size_t>(i)]] = 0;
-  pins_ = 0;
-}
-
-void Evaluation::add_pin(int square, int direction) {
-  if (pins_ == max_pins) return;  // cannot happen: four royal pieces, eight lines each
-  pinned_squares_[static_cast<std::size_t>(pins_++)] = static_cast<Byte>(square);
-  pin_count_[static_cast<std::size_t>(square)]++;
-  pin_direction_[static_cast<std::size_t>(square)] = direction;
-}
-
 bool Evaluation::Result::add_gain(int gain, bool movers_piece, bool on_target) {
   if (movers_piece) {
     if (gain < own_threat) return false;
@@ -267,121 +59,6 @@ bool Evaluation::Result::add_gain(int gain, bool movers_piece, bool on_target) {
     threat2 = gain;
   }
   return false;
-}
-
-std::array<Evaluation::RoyalPiece, 4> Evaluation::royal_pieces() const {
-  const RoyalSquares& royal = rules_.royal();
-  const std::array<Square, 4> squares = {royal.king[0], royal.king[1], royal.queen[0],
-                                         royal.queen[1]};
-  std::array<RoyalPiece, 4> pieces{};
-  for (std::size_t r = 0; r < squares.size(); ++r) {
-    const bool is_king = r < 2;
-    const Square s = squares[r];
-    if (s != 0 && kind_of(rules_.cell(s)) == (is_king ? king : queen)) pieces[r] = {s, is_king};
-  }
-  return pieces;
-}
-
-bool Evaluation::pins(Byte kind, int d, bool royal_is_king, int royal, int& controlled) const {
-  if ((kind == bishop && d < 4) || (kind == rook && d >= 4)) return true;
-  if (kind != queen) return false;
-  if (royal_is_king) return true;
-  // A queen pins to a queen only where the pinned side does not control its queen's square.
-  if (controlled < 0) {
-    std::array<AttackerTable, 2> tables{};
-    count_walk<false>(royal, tables);
-    const auto own = static_cast<std::size_t>(side_index(colour_of(rules_.cell(royal))));
-    controlled = tables[own].count - tables[1 - own].count - 1 < 0 ? 0 : 1;
-  }
-  return controlled == 0;
-}
-
-void Evaluation::find_pins() {
-  clear_pins();
-  const auto& cells = rules_.cells();
-  // The line pieces of each side, which alone can pin.
-  std::array<std::array<Byte, 16>, 2> line_pieces{};
-  std::array<int, 2> line_piece_count{};
-  for (const Byte s : board_squares) {
-    const Byte piece = cells[s];
-    if (piece == empty) continue;
-    const Byte kind = kind_of(piece);
-    if (kind >= bishop && kind <= queen) {
-      const auto side = static_cast<std::size_t>(side_index(colour_of(piece)));
-      if (line_piece_count[side] < 16)
-        line_pieces[side][static_cast<std::size_t>(line_piece_count[side]++)] = s;
-    }
-  }
-  for (const RoyalPiece& royal : royal_pieces()) {
-    if (royal.square == 0) continue;
-    const int from = royal.square;
-    const bool is_king = royal.is_king;
-    const Byte colour = colour_of(cells[static_cast<std::size_t>(from)]);
-    // Only the lines on which a fitting piece of the other side stands can hold a pin.
-    unsigned pin_lines = 0;
-    const auto enemy = static_cast<std::size_t>(1 - side_index(colour));
-    const auto& from_lines = line_direction[static_cast<std::size_t>(square_number(from))];
-    for (int i = 0; i < line_piece_count[enemy]; ++i) {
-      const Byte q = line_pieces[enemy][static_cast<std::size_t>(i)];
-      const int d = from_lines[static_cast<std::size_t>(square_number(q))];
-      if (d < 0) continue;
-      const Byte kind = kind_of(cells[q]);
-      if (kind == queen || (kind == bishop) == (d < 4)) pin_lines |= 1u << d;
-    }
-    int controlled = -1;  // the queen's side controls its square: not known yet
-    for (int d = 0; d < 8; ++d) {
-      if (!(pin_lines & (1u << d))) continue;
-      const int offset = direction_offsets[static_cast<std::size_t>(d)];
-      int t = from;
-      int remembered = 0;
-      for (;;) {
-        t += offset;
-        const Byte piece = cells[static_cast<std::size_t>(t)];
-        if (piece == empty) continue;
-        if (piece == off_board) break;
-        if (colour_of(piece) == colour) {
-          if (remembered != 0) break;
-          remembered = t;
-          continue;
-        }
-        if (remembered != 0 && pins(kind_of(piece), d, is_king, from, controlled))
-          add_pin(remembered, offset);
-        break;
-      }
-    }
-  }
-}
-
-Evaluation::Result Evaluation::run_by_squares(Byte mover, Square target) {
-  find_pins();
-  Result r;
-  const auto& cells = rules_.cells();
-  std::array<AttackerTable, 2> tables{};
-  for (int s = first_square; s <= last_square; ++s) {
-    const Byte piece = cells[static_cast<std::size_t>(s)];
-    if (piece == off_board) continue;
-    tables[0].clear();
-    tables[1].clear();
-    if (piece == empty) {
-      count_walk<false>(s, tables);
-      r.sums.positional += tables[0].count - tables[1].count;
-      continue;
-    }
-    const Byte colour = colour_of(piece);
-    const int sign = colour == white ? 1 : -1;
-    r.sums.positional += sign * development(piece);
-    count_walk<true>(s, tables);
-    r.sums.positional += tables[0].count - tables[1].count;
-    int value = doubled_value[kind_of(piece)];
-    const auto owner = static_cast<std::size_t>(side_index(colour));
-    const int gain = exchange_gain(value, tables[1 - owner], tables[owner]);
-    if (gain != 0) {
-      --value;
-      r.add_gain(gain, colour == mover, s == target);
-    }
-    r.sums.material += sign * value;
-  }
-  return r;
 }
 
 namespace {
@@ -439,45 +116,6 @@ Set rank_squares(int n, Set stops) {
 }
 
 }  // namespace
-
-void Evaluation::find_pins_by_sets() {
-  clear_pins();
-  pinned_ = 0;
-  const auto& cells = rules_.cells();
-  const Set occupied = rules_.occupied();
-  for (const RoyalPiece& royal : royal_pieces()) {
-    if (royal.square == 0) continue;
-    const int from = royal.square;
-    const bool is_king = royal.is_king;
-    const Byte colour = colour_of(cells[static_cast<std::size_t>(from)]);
-    const Byte enemy = other(colour);
-    const Set own = rules_.pieces(colour);
-    const Set enemy_queens = rules_.pieces(enemy, queen);
-    const std::array<Set, 2> fitting = {rules_.pieces(enemy, bishop) | enemy_queens,
-                                        rules_.pieces(enemy, rook) | enemy_queens};
-    const int n = square_number(from);
-    // Only a line with a fitting piece of the other side on it can hold a pin.
-    const bool diagonal_pinners = (lines.diagonals[static_cast<std::size_t>(n)] & fitting[0]) != 0;
-    const bool straight_pinners = (lines.straights[static_cast<std::size_t>(n)] & fitting[1]) != 0;
-    if (!diagonal_pinners && !straight_pinners) continue;
-    int controlled = -1;  // the queen's side controls its square: not known yet
-    for (int d = diagonal_pinners ? 0 : 4; d < (straight_pinners ? 8 : 4); ++d) {
-      const Set ray = lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(n)];
-      if (!(ray & fitting[d < 4 ? 0 : 1])) continue;
-      const int first = nearest(d, ray & occupied);
-      if (!(own & bit(first))) continue;
-      const Set behind =
-          lines.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(first)] & occupied;
-      if (behind == 0) continue;
-      const int second = nearest(d, behind);
-      if (own & bit(second)) continue;
-      if (pins(kind_of(cells[square_at(second)]), d, is_king, from, controlled)) {
-        add_pin(square_at(first), direction_offsets[static_cast<std::size_t>(d)]);
-        pinned_ |= bit(first);
-      }
-    }
-  }
-}
 
 template <Byte Kind>
 ZUGWELT_COUNTING int Evaluation::cast_lines(Byte colour, Bearing& b) const {
@@ -719,10 +357,6 @@ Byte Evaluation::evaluate(Byte mover, Square target, const Sums& start) {
   Result r = known.result;
   r.en_prise = (known.en_prise_squares >> square_number(target)) & 1;
   return score(r, mover, start);
-}
-
-Byte Evaluation::evaluate_by_squares(Byte mover, Square target, const Sums& start) {
-  return score(run_by_squares(mover, target), mover, start);
 }
 
 Byte Evaluation::score(Result r, Byte mover, const Sums& start) const {

@@ -104,7 +104,7 @@ class Bricks {
   bool next_wall_ = false;
 };
 
-// Start, step 1: the refusal on a monochrome adapter.
+// The refusal on a monochrome adapter.
 void Bricks::refuse() {
   rt_.width(80);
   rt_.cls();
@@ -114,14 +114,14 @@ void Bricks::refuse() {
   rt_.run("SPIELE");
 }
 
-// Start, step 2.
+// The four-colour graphics screen, cleared.
 void Bricks::set_up_screen() {
   rt_.cls();
   rt_.screen_graphics();
   rt_.color_graphics(0, 1);
 }
 
-// Start, step 3: a filled circle, copied for exclusive-or puts.
+// The ball: a filled circle, copied for exclusive-or puts.
 void Bricks::make_ball_picture() {
   rt_.circle(ball_centre, ball_centre, ball_radius, 3);
   rt_.paint(ball_centre, ball_centre, 3);
@@ -148,7 +148,7 @@ void Bricks::print_score() {
   rt_.print_("PUNKTE", bricks_score_);
 }
 
-// Wall, step 4: the status line.
+// The status line.
 void Bricks::show_status() {
   print_balls();
   print_score();
@@ -156,7 +156,8 @@ void Bricks::show_status() {
   rt_.print_("BRICKS");
 }
 
-// Wall, steps 1-4, then the pace prompt. A new game (nextWall off) starts the counts anew;
+// The frame, the field, the bricks and the status line, then the pace prompt. A new game
+// (next_wall_ off) starts the counts anew;
 // a cleared wall keeps balls and score.
 void Bricks::build_wall() {
   rt_.box_fill(0, 0, 319, 199, wall_colour);
@@ -226,7 +227,7 @@ void Bricks::lose_ball(int old_x, int old_y) {
   rt_.put(old_x, old_y, ball_);
 }
 
-// Step 9: the brick under the ball's centre goes, the ball turns back.
+// A hit brick: the brick under the ball's centre goes, the ball turns back.
 void Bricks::hit_brick() {
   rt_.paint(ball_x_ + 2, ball_y_ + 2, 0, 0);
   ball_dy_ = -ball_dy_;

@@ -148,7 +148,7 @@ void Fahrbahn::back_to_menu() {
   rt_.run("SPIELE");
 }
 
-// Start, step 2: only Esc or the space bar lead back to the menu.
+// On a monochrome adapter the refusal; only Esc or the space bar lead back to the menu.
 void Fahrbahn::refuse() {
   rt_.width(80);
   rt_.cls();
@@ -192,7 +192,7 @@ void Fahrbahn::make_car_picture() {
   car_ = rt_.get(car_from.x, car_from.y, car_to.x, car_to.y);
 }
 
-// Start, step 5.
+// The animal's and the car's pictures, drawn and taken, and the centre strip.
 void Fahrbahn::make_pictures() {
   make_animal_picture();
   make_car_picture();
@@ -206,7 +206,7 @@ void Fahrbahn::put_car() {
   rt_.put(car_x_, car_y_, car_, runtime::PutMode::preset);
 }
 
-// New race, steps 1-4: the road, the verges, the texts and the car at the bottom left.
+// A new race: the road, the verges, the texts and the car at the bottom left.
 void Fahrbahn::new_race() {
   rt_.cls();
   rt_.box(0, 0, 305, 199, 3);

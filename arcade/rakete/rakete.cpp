@@ -62,12 +62,12 @@ class Rakete {
   void end_of_game();
 
   runtime::Runtime& rt_;
-  std::uint16_t screenSegment_ = colour_segment;
-  int firstGame_ = 1;
+  std::uint16_t screen_segment_ = colour_segment;
+  int first_game_ = 1;
   int accidents_ = 0;
   int facing_ = 0;
-  int rocketPos_ = rocket_start;
-  long flightDelay_ = flight_delays[0];
+  int rocket_pos_ = rocket_start;
+  long flight_delay_ = flight_delays[0];
 };
 
 void Rakete::put(int row, int column, std::string_view text) {
@@ -119,22 +119,22 @@ void Rakete::title_screen() {
 
   rt_.color(7);
   rt_.randomize(runtime::val(rt_.time_string().substr(6, 2)));
-  rocketPos_ = rocket_start;
+  rocket_pos_ = rocket_start;
   rt_.busy_wait(start_wait_count, busy_wait_pass);
   rt_.cls();
 }
 
-// Steps 7 and 8: the prompt shows the default speed 1; a speed out of range asks again.
+// The speed prompt shows the default speed 1; a speed out of range asks again.
 void Rakete::speed_prompt() {
   for (;;) {
     rt_.color(15);
     put(18, 23, "GESCHWINDIGKEIT 1-6 EINGEBEN:1");
-    if (firstGame_ == 1) introductory_sound();
+    if (first_game_ == 1) introductory_sound();
     const std::string key = rt_.wait_key();
     const std::optional<int> speed = speed_for_key(key);
     if (!speed) continue;
     put(18, 52, runtime::val(key) == 0 ? std::string("1") : key);
-    flightDelay_ = flight_delay(*speed);
+    flight_delay_ = flight_delay(*speed);
     return;
   }
 }
@@ -164,20 +164,20 @@ void Rakete::print_asteroid() {
 }
 
 bool Rakete::collision() {
-  return rocket_hit(rocketPos_, [this](int column) {
-    return rt_.peek(screenSegment_, static_cast<std::uint16_t>(2 * (column - 1)));
+  return rocket_hit(rocket_pos_, [this](int column) {
+    return rt_.peek(screen_segment_, static_cast<std::uint16_t>(2 * (column - 1)));
   });
 }
 
-// Row 1 of screen memory, columns rocketPos + 1 to + 4; only the flame gets its own
+// Row 1 of screen memory, columns rocket_pos + 1 to + 4; only the flame gets its own
 // attribute, the other cells keep theirs.
 void Rakete::draw_rocket(int draw_facing) {
   const auto picture = rocket_picture(draw_facing);
   for (int i = 0; i < rocket_cells; ++i) {
-    const auto offset = static_cast<std::uint16_t>(2 * (rocketPos_ + i));
-    rt_.poke(screenSegment_, offset, picture[static_cast<std::size_t>(i)]);
+    const auto offset = static_cast<std::uint16_t>(2 * (rocket_pos_ + i));
+    rt_.poke(screen_segment_, offset, picture[static_cast<std::size_t>(i)]);
     if (picture[static_cast<std::size_t>(i)] == flame) {
-      rt_.poke(screenSegment_, static_cast<std::uint16_t>(offset + 1), flame_attribute);
+      rt_.poke(screen_segment_, static_cast<std::uint16_t>(offset + 1), flame_attribute);
     }
   }
 }
@@ -194,12 +194,12 @@ void Rakete::fly() {
     }
     const std::string key = rt_.inkey();
     if (key == "\x1b") rt_.run("spiele");
-    const Steering s = steer(key, rocketPos_, facing_);
+    const Steering s = steer(key, rocket_pos_, facing_);
     draw_rocket(s.draw_facing);
-    rocketPos_ = s.rocketPos;
+    rocket_pos_ = s.rocket_pos;
     facing_ = s.facing;
-    if (flight_over(rocketPos_)) return;
-    rt_.busy_wait(flightDelay_, busy_wait_pass);
+    if (flight_over(rocket_pos_)) return;
+    rt_.busy_wait(flight_delay_, busy_wait_pass);
   }
 }
 
@@ -216,7 +216,7 @@ void Rakete::end_of_game() {
   for (;;) {
     const std::string key = rt_.wait_key();
     if (key == "J" || key == "j") {
-      firstGame_ = 0;
+      first_game_ = 0;
       return;
     }
     if (key == "N" || key == "n") rt_.run("spiele");
@@ -225,9 +225,9 @@ void Rakete::end_of_game() {
 
 void Rakete::run() {
   const bool mono = rt_.monochrome_display();
-  screenSegment_ = mono ? mono_segment : colour_segment;
+  screen_segment_ = mono ? mono_segment : colour_segment;
   rt_.key_line(false);
-  firstGame_ = 1;
+  first_game_ = 1;
   for (;;) {
     title_screen();
     fly();

@@ -26,14 +26,14 @@ std::array<int, rocket_cells> rocket_picture(int facing) {
   return {nose_left, rocket_body, rocket_body, flame};
 }
 
-Steering steer(std::string_view key, int rocketPos, int facing) {
-  Steering s{facing, rocketPos, facing};
+Steering steer(std::string_view key, int rocket_pos, int facing) {
+  Steering s{facing, rocket_pos, facing};
   if (key.find('M') != std::string_view::npos) {
-    s = {0, rocketPos + 1, 0};
+    s = {0, rocket_pos + 1, 0};
   } else if (key.find('K') != std::string_view::npos) {
-    s = {1, rocketPos - 1, 1};
+    s = {1, rocket_pos - 1, 1};
   }
-  s.rocketPos = std::max(s.rocketPos, 1);
+  s.rocket_pos = std::max(s.rocket_pos, 1);
   return s;
 }
 

@@ -29,7 +29,7 @@ long flight_delay(int speed);
 bool asteroid_offset_taken(int a);
 
 inline constexpr int rocket_cells = 4;
-inline constexpr int rocket_start = 2;  // the rocket covers columns rocketPos + 1 to + 4
+inline constexpr int rocket_start = 2;  // the rocket covers columns rocket_pos + 1 to + 4
 inline constexpr int last_rocket_pos = 76;
 
 // The four character codes of the rocket from its left end, for `facing` 0 (nose right) or
@@ -39,8 +39,8 @@ std::array<int, rocket_cells> rocket_picture(int facing);
 // Whether an asteroid lies in one of the rocket's four cells of row 1; `char_at(k)` gives
 // the character code in column k.
 template <class CharAt>
-bool rocket_hit(int rocketPos, CharAt char_at) {
-  for (int k = rocketPos + 1; k <= rocketPos + rocket_cells; ++k)
+bool rocket_hit(int rocket_pos, CharAt char_at) {
+  for (int k = rocket_pos + 1; k <= rocket_pos + rocket_cells; ++k)
     if (char_at(k) == asteroid) return true;
   return false;
 }
@@ -50,14 +50,14 @@ bool rocket_hit(int rocketPos, CharAt char_at) {
 // moves. The position is held at 1 at the left edge.
 struct Steering {
   int draw_facing;
-  int rocketPos;
+  int rocket_pos;
   int facing;
 };
-Steering steer(std::string_view key, int rocketPos, int facing);
+Steering steer(std::string_view key, int rocket_pos, int facing);
 
 // The flight ends when the rocket has moved past column 76.
-inline bool flight_over(int rocketPos) {
-  return rocketPos > last_rocket_pos;
+inline bool flight_over(int rocket_pos) {
+  return rocket_pos > last_rocket_pos;
 }
 
 }  // namespace rakete

@@ -12,8 +12,8 @@ constexpr int last_scrolling_row = 24;
 
 }  // namespace
 
-float road_centre(int stepCount, float phase) {
-  return 40.0f + (5.0f + 0.003f * static_cast<float>(stepCount)) * std::sin(phase);
+float road_centre(int step_count, float phase) {
+  return 40.0f + (5.0f + 0.003f * static_cast<float>(step_count)) * std::sin(phase);
 }
 
 RoadLine road_line(float centre, int a, int b) {
@@ -30,8 +30,8 @@ std::string road_text(const RoadLine& line) {
   return text;
 }
 
-float next_phase(float phase, int stepCount) {
-  return phase + static_cast<float>(stepCount) / 5000.0f + 0.2f;
+float next_phase(float phase, int step_count) {
+  return phase + static_cast<float>(step_count) / 5000.0f + 0.2f;
 }
 
 Move move_left(Car car) {

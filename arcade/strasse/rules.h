@@ -28,8 +28,8 @@ inline constexpr int bonus_collisions = 5;
 inline constexpr int star_points = 200;
 
 // Points a step brings: the lower the car, the more (2 at row 4 up to 10 at row 20).
-inline int step_points(int carRow) {
-  return carRow / 2;
+inline int step_points(int car_row) {
+  return car_row / 2;
 }
 
 // One road line: the left roadside, the road and the right roadside, in characters.
@@ -40,14 +40,14 @@ struct RoadLine {
 };
 
 // The road's centre for the step: it swings around column 40, wider as the steps go on.
-float road_centre(int stepCount, float phase);
+float road_centre(int step_count, float phase);
 // The line from the centre and the two random half widths a and b (3-12 each). Every line
 // is 80 characters with both roadsides at least one character wide, however far the bends
 // swing out after a long drive.
 RoadLine road_line(float centre, int a, int b);
 std::string road_text(const RoadLine& line);
 // The next bend angle.
-float next_phase(float phase, int stepCount);
+float next_phase(float phase, int step_count);
 
 // The car's position and the cell a cursor key blanks (where the old body stands once the
 // screen has scrolled); a refused move blanks nothing.

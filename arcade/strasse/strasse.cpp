@@ -59,12 +59,12 @@ class Strasse {
   void question();
 
   runtime::Runtime& rt_;
-  int carRow_ = start_car_row;
-  int carCol_ = start_car_column;
-  int roadScore_ = 0;
-  int collisionsLeft_ = start_collisions;
-  int nextBonus_ = bonus_step;
-  int stepCount_ = 1;
+  int car_row_ = start_car_row;
+  int car_col_ = start_car_column;
+  int road_score_ = 0;
+  int collisions_left_ = start_collisions;
+  int next_bonus_ = bonus_step;
+  int step_count_ = 1;
   float phase_ = 0.1f;
 };
 
@@ -108,32 +108,32 @@ void Strasse::instructions() {
 // A cursor key blanks the cell where the car's old body stands and moves the car.
 void Strasse::apply(const Move& move) {
   if (move.blank) put(move.blanked.row, move.blanked.column, " ");
-  carRow_ = move.car.row;
-  carCol_ = move.car.column;
+  car_row_ = move.car.row;
+  car_col_ = move.car.column;
 }
 
 void Strasse::attach_traps() {
-  rt_.on_key(runtime::trap_left, [this] { apply(move_left({carRow_, carCol_})); });
-  rt_.on_key(runtime::trap_right, [this] { apply(move_right({carRow_, carCol_})); });
-  rt_.on_key(runtime::trap_down, [this] { apply(move_down({carRow_, carCol_})); });
-  rt_.on_key(runtime::trap_up, [this] { apply(move_up({carRow_, carCol_})); });
+  rt_.on_key(runtime::trap_left, [this] { apply(move_left({car_row_, car_col_})); });
+  rt_.on_key(runtime::trap_right, [this] { apply(move_right({car_row_, car_col_})); });
+  rt_.on_key(runtime::trap_down, [this] { apply(move_down({car_row_, car_col_})); });
+  rt_.on_key(runtime::trap_up, [this] { apply(move_up({car_row_, car_col_})); });
 }
 
 void Strasse::game_start() {
   rt_.cls();
   rt_.play("MBN0");
-  nextBonus_ = bonus_step;
-  stepCount_ = 1;
-  collisionsLeft_ = start_collisions;
-  roadScore_ = 0;
+  next_bonus_ = bonus_step;
+  step_count_ = 1;
+  collisions_left_ = start_collisions;
+  road_score_ = 0;
   rt_.key_line(false);
   rt_.locate(25, 30);
-  rt_.print_("Level", stepCount_);
+  rt_.print_("Level", step_count_);
   rt_.locate(25, 60);
-  rt_.print_("Kollisionen", collisionsLeft_);
+  rt_.print_("Kollisionen", collisions_left_);
   put(25, 1, "Punkte");
-  carRow_ = start_car_row;
-  carCol_ = start_car_column;
+  car_row_ = start_car_row;
+  car_col_ = start_car_column;
   phase_ = 0.1f;
 
   // The start sign, a box with "LOS!" in it, and an arrow pointing down.
@@ -149,18 +149,18 @@ void Strasse::game_start() {
 
 // Returns false when the collisions are used up.
 bool Strasse::roadside_touched() {
-  put(carRow_, carCol_, " ");
-  if (collisionsLeft_ <= 0) return false;
-  --collisionsLeft_;
+  put(car_row_, car_col_, " ");
+  if (collisions_left_ <= 0) return false;
+  --collisions_left_;
   rt_.sound(60, 3);
   rt_.locate(25, 71);
-  rt_.print_(collisionsLeft_);
+  rt_.print_(collisions_left_);
   return true;
 }
 
 void Strasse::draw_car() {
-  put(carRow_, carCol_, chr(car_body));
-  put(carRow_ - 1, carCol_, chr(car_top));
+  put(car_row_, car_col_, chr(car_body));
+  put(car_row_ - 1, car_col_, chr(car_top));
 }
 
 // With a chance of `chance_above` out of 101, a star or face on the new line's road.
@@ -171,7 +171,7 @@ void Strasse::maybe_place(int chance_above, int code, const RoadLine& line) {
 }
 
 void Strasse::new_road_line() {
-  const float centre = road_centre(stepCount_, phase_);
+  const float centre = road_centre(step_count_, phase_);
   const int a = static_cast<int>(rt_.rnd() * 10 + 3);
   const int b = static_cast<int>(rt_.rnd() * 10 + 3);
   const RoadLine line = road_line(centre, a, b);
@@ -183,31 +183,31 @@ void Strasse::new_road_line() {
 
 GameEnd Strasse::play() {
   for (;;) {
-    const int under_car = rt_.screen_char(carRow_, carCol_);
+    const int under_car = rt_.screen_char(car_row_, car_col_);
     if (under_car == roadside) {
       if (!roadside_touched()) return GameEnd::crash;
     } else if (under_car == star) {
-      roadScore_ += star_points;
+      road_score_ += star_points;
       rt_.beep();
     } else if (under_car == face) {
       return GameEnd::face;
     }
     draw_car();
-    roadScore_ += step_points(carRow_);
-    if (roadScore_ > nextBonus_) {
-      collisionsLeft_ += bonus_collisions;
-      nextBonus_ += bonus_step;
+    road_score_ += step_points(car_row_);
+    if (road_score_ > next_bonus_) {
+      collisions_left_ += bonus_collisions;
+      next_bonus_ += bonus_step;
       rt_.play("T120L8CEG");
       rt_.locate(25, 71);
-      rt_.print_(collisionsLeft_);
+      rt_.print_(collisions_left_);
     }
     rt_.locate(25, 7);
-    rt_.print_(roadScore_);
+    rt_.print_(road_score_);
     rt_.locate(25, 35);
-    rt_.print_(stepCount_);
+    rt_.print_(step_count_);
     new_road_line();
-    phase_ = next_phase(phase_, stepCount_);
-    ++stepCount_;
+    phase_ = next_phase(phase_, step_count_);
+    ++step_count_;
 
     rt_.busy_wait(1, step_time);
     // A cursor key pressed during the step moves the car here, once.
@@ -218,12 +218,12 @@ GameEnd Strasse::play() {
 
 void Strasse::crash() {
   rt_.play("MBT200L64N60N59N58N57N56N55N54N53N52N51N50N49N48N47N46N45");
-  for (const Car& cell : burst_cells({carRow_, carCol_})) put(cell.row, cell.column, chr(burst));
+  for (const Car& cell : burst_cells({car_row_, car_col_})) put(cell.row, cell.column, chr(burst));
 }
 
 void Strasse::hit_face() {
-  put(carRow_, carCol_, chr(face));
-  put(carRow_ - 1, carCol_, chr(car_top));
+  put(car_row_, car_col_, chr(face));
+  put(car_row_ - 1, car_col_, chr(car_top));
   rt_.play("MBT200L54N60N49N48N47N46N45N46N47N58N49N50");
 }
 

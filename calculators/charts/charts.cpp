@@ -99,7 +99,7 @@ class Charts {
   std::vector<Segment> segments_;
 };
 
-// Start, step 1.
+// On a monochrome adapter: the refusal, a key, and back to the menu.
 void Charts::refuse() {
   rt_.width(80);
   rt_.cls();
@@ -109,7 +109,7 @@ void Charts::refuse() {
   rt_.run("SPIELE");
 }
 
-// Start, step 2.
+// A cleared 40-column text screen, white on black, without the key line.
 void Charts::set_up_screen() {
   rt_.clear_keys();
   rt_.key_line(false);
@@ -158,14 +158,14 @@ bool Charts::ask_segments(int n) {
   return true;
 }
 
-// One chart, step 2.
+// The chart's title and segments, asked for in turn.
 void Charts::ask() {
   title_ = fit_text(rt_.input_text(title_prompt));
   const int n = ask_segment_count();
   while (!ask_segments(n)) redo();
 }
 
-// One chart, step 3: the title centred on row 2 in a box; a title that would not fit
+// The title centred on row 2 in a box; a title that would not fit
 // where its centre puts it is moved inside the screen, and its box with it.
 void Charts::draw_title() {
   rt_.cls();
@@ -194,7 +194,7 @@ bool Charts::fill_fits(double p, double a) {
   return slice_radius * fill_share * aspect * across >= min_fill_clearance;
 }
 
-// One chart, step 4, for segment i: the slice from the running angle on.
+// Segment i: the slice from the running angle on.
 void Charts::draw_slice(int i, float& angle) {
   const Segment& s = segments_[static_cast<std::size_t>(i - 1)];
   const float p = angle;
@@ -228,7 +228,7 @@ void Charts::draw_slices() {
   for (int i = 1; i <= static_cast<int>(segments_.size()); ++i) draw_slice(i, angle);
 }
 
-// One chart, step 5: J or j draws the next chart, N or n leaves for the menu.
+// J or j draws the next chart, N or n leaves for the menu.
 void Charts::ask_again() {
   for (;;) {
     rt_.locate(question_row, 1);

@@ -100,6 +100,17 @@ class Questionnaire {
   // A yes/no question: only an answer starting with n or N is a no.
   bool ask_yes(std::string_view prompt) { return !first_is(rt_.input_text(prompt), 'N'); }
 
+  // The change a rule makes to the estimate, and how its line shows it.
+  struct Change {
+    float years;
+    std::string_view text;
+  };
+  // A yes/no question and the adjustment its answer makes.
+  void yes_no(std::string_view prompt, Change yes, Change no) {
+    const Change change = ask_yes(prompt) ? yes : no;
+    adjust(change.years, change.text);
+  }
+
   // One adjustment line: the estimate before, the change text, the estimate after; then
   // the empty line that follows every adjustment.
   template <class... Pieces>
@@ -145,11 +156,7 @@ class Questionnaire {
 
     // 1. Grandparents
     rt_.print("Wurden 2 Ihrer Grosseltern ueber 80 Jahre alt:");
-    if (ask_yes("")) {
-      adjust(2.0f, "+2=");
-    } else {
-      adjust(0.0f, "+0=");
-    }
+    yes_no("", {2.0f, "+2="}, {0.0f, "+0="});
     // 2. Mother
     if (rt_.input_number("Das Alter Ihrer Mutter ") < mother_age_limit) {
       adjust(0.0f, "+0=");
@@ -164,18 +171,10 @@ class Questionnaire {
     }
     // 4. Heart disease before 50
     rt_.print("Starben Blutsverwandte an Herzkrankheiten bevor sie 50 Jahre");
-    if (ask_yes("wurden ")) {
-      adjust(-4.0f, "-4=");
-    } else {
-      adjust(0.0f, "-0=");
-    }
+    yes_no("wurden ", {-4.0f, "-4="}, {0.0f, "-0="});
     // 5. Heart disease before 60
     rt_.print("Oder starben diese an Herzkrankheiten bevor sie 60 Jahre");
-    if (ask_yes("wurden ")) {
-      adjust(-2.0f, "-2=");
-    } else {
-      adjust(0.0f, "-0=");
-    }
+    yes_no("wurden ", {-2.0f, "-2="}, {0.0f, "-0="});
     // 6. Chronic illness in the family
     rt_.print("Anzahl der Diabetiker, Epileptiker, Krebs-, Bronchitis-,");
     rt_.print("Astmha- oder Rheumakranker Ihrer Eltern und Grosseltern:");
@@ -211,11 +210,7 @@ class Questionnaire {
     empty_lines(2);
     // 10. Sport
     rt_.print("Reiten, radeln, wandern, turnen, schwimmen etc. Sie mehr als");
-    if (ask_yes("2 oder 3 mal in der Woche ")) {
-      adjust(3.0f, "+3=");
-    } else {
-      adjust(0.0f, "+0=");
-    }
+    yes_no("2 oder 3 mal in der Woche ", {3.0f, "+3="}, {0.0f, "+0="});
     // 11. Sleep
     const float sleep = rt_.input_number("Wieviel Stunden schlafen Sie taeglich ");
     if (sleep < 9.0f) {
@@ -234,19 +229,11 @@ class Questionnaire {
     if (woman_ && age_ > breast_check_after) {
       rt_.print();
       rt_.print("Haben Sie Brust-Operationen oder Flecken auf der Brust innerhalb");
-      if (ask_yes("des letzten Jahres ")) {
-        adjust(2.0f, "+2=");
-      } else {
-        adjust(0.0f, "+0=");
-      }
+      yes_no("des letzten Jahres ", {2.0f, "+2="}, {0.0f, "+0="});
     } else if (!woman_ && age_ > operation_check_after) {
       rt_.print();
       rt_.print("HattenSie innerhalb des letzten Jahres eine Teil- oder Voll-");
-      if (ask_yes("Operation ")) {
-        adjust(2.0f, "+2=");
-      } else {
-        adjust(0.0f, "+0=");
-      }
+      yes_no("Operation ", {2.0f, "+2="}, {0.0f, "+0="});
     }
   }
 
@@ -273,28 +260,16 @@ class Questionnaire {
     // 14. Employed: 14a the three unlucky professions, 14b a leading position
     if (ask_yes("Sind Sie beruflich beschaeftigt ")) {
       rt_.print();
-      if (ask_yes("Sind Sie Musiker, Architekt oder Apotheker ")) {
-        adjust(-1.0f, "-1=");
-      } else {
-        adjust(2.0f, "+2=");
-      }
+      yes_no("Sind Sie Musiker, Architekt oder Apotheker ", {-1.0f, "-1="}, {2.0f, "+2="});
     } else {
       rt_.print();
-      if (ask_yes("Sind Sie in leitender Position ")) {
-        adjust(-2.0f, "-2=");
-      } else {
-        adjust(0.0f, "+0=");
-      }
+      yes_no("Sind Sie in leitender Position ", {-2.0f, "-2="}, {0.0f, "+0="});
     }
     rt_.print();
     lines(work_comment);
     empty_lines(2);
     // 15. Income
-    if (ask_yes("Ist Ihr Jahreseinkommen groesser als DM 100.000,- ")) {
-      adjust(-2.0f, "-2=");
-    } else {
-      adjust(0.0f, "-0=");
-    }
+    yes_no("Ist Ihr Jahreseinkommen groesser als DM 100.000,- ", {-2.0f, "-2="}, {0.0f, "-0="});
     rt_.print();
     lines(income_comment);
     rt_.print();
@@ -306,11 +281,7 @@ class Questionnaire {
     }
     // 17. Still working, from 61 on
     if (age_ >= working_question_from) {
-      if (ask_yes("Arbeiten Sie noch ")) {
-        adjust(2.0f, "+2=");
-      } else {
-        adjust(0.0f, "+0=");
-      }
+      yes_no("Arbeiten Sie noch ", {2.0f, "+2="}, {0.0f, "+0="});
     }
   }
 
@@ -349,11 +320,7 @@ class Questionnaire {
     adjust(-drive, "-", drive, "=");
     // 22. Seat belts and speed limits
     rt_.print("Benutzen Sie im Auto Sicherheitsgurte und befolgen Tempolimits ");
-    if (ask_yes("regelmaessig")) {
-      adjust(1.0f, "+1=");
-    } else {
-      adjust(0.0f, "+0=");
-    }
+    yes_no("regelmaessig", {1.0f, "+1="}, {0.0f, "+0="});
     // 23. Happiness
     rt_.print("Bewerten Sie sich selbst anhand der nachstehenden Tabelle:");
     rt_.print();

@@ -19,7 +19,7 @@ class FakeStage : public Stage {
         attrs(static_cast<std::size_t>(g.cells()), 7),
         rules(*this, g) {}
 
-  // Steps 3 and 7 to 9 of a level drawing: the maze in grey, then the pieces.
+  // A level drawn as the game draws it: the maze in grey, then the pieces.
   void draw() {
     for (int r = 1; r <= maze_rows; ++r) {
       const auto row = maze_row_codes(r);

@@ -37,19 +37,20 @@ class FakeScreen final : public ScreenMemory {
 
 TEST(KrixiScore, FirstMushroomOnLeichtInRoomOne) {
   const Difficulty& leicht = difficulties[0];
-  const int maxLength = grown_max_length(start_max_length, leicht.growPerRoom, 1, leicht.growBase);
-  EXPECT_EQ(maxLength, 28);
-  EXPECT_EQ(mushroom_score({leicht.lives, leicht.extraLifeRoom, 1, leicht.growBase,
-                            leicht.growPerRoom, maxLength, leicht.minDelay}),
+  const int max_length =
+      grown_max_length(start_max_length, leicht.grow_per_room, 1, leicht.grow_base);
+  EXPECT_EQ(max_length, 28);
+  EXPECT_EQ(mushroom_score({leicht.lives, leicht.extra_life_room, 1, leicht.grow_base,
+                            leicht.grow_per_room, max_length, leicht.min_delay}),
             126);
 }
 
 TEST(KrixiScore, MaximumLengthStopsAt240) {
   const Difficulty& schwierig = difficulties[1];
-  int maxLength = start_max_length;
+  int max_length = start_max_length;
   for (int i = 0; i < 5; ++i)
-    maxLength = grown_max_length(maxLength, schwierig.growPerRoom, 11, schwierig.growBase);
-  EXPECT_EQ(maxLength, 240);
+    max_length = grown_max_length(max_length, schwierig.grow_per_room, 11, schwierig.grow_base);
+  EXPECT_EQ(max_length, 240);
   EXPECT_EQ(grown_max_length(230, 3, 1, 10), 240);
   EXPECT_EQ(grown_max_length(227, 3, 1, 10), 240);
   EXPECT_EQ(grown_max_length(226, 3, 1, 10), 239);
@@ -78,13 +79,13 @@ TEST(KrixiSteering, ReverseKeysKeepTheWay) {
 }
 
 // Steps the worm as the game does on empty cells; returns the character found.
-int step(Worm& worm, FakeScreen& screen, int code, int maxLength) {
+int step(Worm& worm, FakeScreen& screen, int code, int max_length) {
   worm.steer(code);
   EXPECT_TRUE(worm.leave_head(screen, 80, first_body_colour));
   const int found = worm.advance(screen, 80);
   if (found == empty_char) {
     worm.draw_head(screen, 80);
-    worm.drop_tail(screen, 80, maxLength);
+    worm.drop_tail(screen, 80, max_length);
   }
   return found;
 }

@@ -228,7 +228,9 @@ TEST(Timer, CountRunsDownFromTheDivisor) {
   m.charge(1000);
   m.out(pc::port_timer_control, 0x00);
   const int second = m.in(pc::port_timer_channel0) | (m.in(pc::port_timer_channel0) << 8);
-  EXPECT_GT(first, second);
+  // One count per input tick: the 1000 charged and the three port accesses between the
+  // two latches (two reads of the first, the second latch command).
+  EXPECT_EQ(first - second, 1000 + 3 * static_cast<int>(pc::port_access_cost));
 }
 
 class DiskTest : public ::testing::Test {

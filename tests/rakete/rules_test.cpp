@@ -78,7 +78,7 @@ TEST(RaketeRules, CursorKeysAndCapitalLettersSteer) {
   for (const auto& c : cases) {
     const rakete::Steering s = rakete::steer(c.key, c.pos, c.facing);
     EXPECT_EQ(s.draw_facing, c.draw_facing) << c.key << " at " << c.pos;
-    EXPECT_EQ(s.rocketPos, c.new_pos) << c.key << " at " << c.pos;
+    EXPECT_EQ(s.rocket_pos, c.new_pos) << c.key << " at " << c.pos;
     EXPECT_EQ(s.facing, c.new_facing) << c.key << " at " << c.pos;
   }
 }

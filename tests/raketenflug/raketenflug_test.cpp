@@ -11,7 +11,7 @@
 namespace raketenflug {
 namespace {
 
-pc::MachineConfig colourPc() {
+pc::MachineConfig colour_pc() {
   pc::MachineConfig config;
   config.character_rom = assets::character_rom();
   return config;
@@ -22,7 +22,7 @@ class ShooterTest : public ::testing::Test {
   void SetUp() override { machine.video_bios().set_mode(pc::mode_graphics320); }
 
   // Which digits of the given pixel line are drawn from px on (stops at the first non-digit).
-  std::string digitsAt(int px, int py) {
+  std::string digits_at(int px, int py) {
     std::string out;
     for (int x = px / 4; x + 2 <= 80; x += 2) {
       bool matched = false;
@@ -31,7 +31,7 @@ class ShooterTest : public ::testing::Test {
         bool same = true;
         for (int r = 0; r < sp.height && same; ++r)
           for (int b = 0; b < sp.width && same; ++b)
-            same = game.screenByte(py + r, x + b) == sp.at(r, b);
+            same = game.screen_byte(py + r, x + b) == sp.at(r, b);
         if (same) {
           out += static_cast<char>('0' + d);
           matched = true;
@@ -42,7 +42,7 @@ class ShooterTest : public ::testing::Test {
     return out;
   }
 
-  pc::Machine machine{colourPc()};
+  pc::Machine machine{colour_pc()};
   Shooter game{machine};
 };
 
@@ -58,62 +58,62 @@ TEST_F(ShooterTest, RandomMultipliesByFiveSwapsBytesAndNeverGivesZero) {
       {0x3334, 0x0400},  // 0x0004 swapped
   };
   for (const Case& c : cases) {
-    game.randomState = c.state;
+    game.random_state = c.state;
     EXPECT_EQ(game.random(), c.expected) << std::hex << c.state;
   }
   // 0 times 5 is 0: the reseed counter steps in, and goes on counting.
-  game.randomState = 0;
-  game.reseedCounter = 1;
+  game.random_state = 0;
+  game.reseed_counter = 1;
   EXPECT_EQ(game.random(), 2);
-  EXPECT_EQ(game.randomSeed, 2);
-  game.randomState = 0;
+  EXPECT_EQ(game.random_seed, 2);
+  game.random_state = 0;
   EXPECT_EQ(game.random(), 3);
   // A long run never returns 0, and ranges stay within their bounds.
-  game.randomState = 0x4711;
+  game.random_state = 0x4711;
   for (int i = 0; i < 200000; ++i) {
     ASSERT_NE(game.random(), 0);
-    const auto v = game.randomRange(11000, 40000);
+    const auto v = game.random_range(11000, 40000);
     ASSERT_GE(v, 11000);
     ASSERT_LE(v, 40000);
   }
 }
 
 TEST_F(ShooterTest, SequencerPlaysEveryPassOfAListThenFallsSilent) {
-  game.startSound(Sound::clink);  // 5 passes of 2/3900, 2/1000, 2/1500
+  game.start_sound(Sound::clink);  // 5 passes of 2/3900, 2/1000, 2/1500
   std::vector<std::uint32_t> divisors;
-  for (int tick = 0; tick < 40 && game.s.soundPlaying; ++tick) {
-    game.tickHandler();
+  for (int tick = 0; tick < 40 && game.s.sound_playing; ++tick) {
+    game.tick_handler();
     if (game.s.timers.note == 2) divisors.push_back(machine.timer().divisor(2));
   }
   std::vector<std::uint32_t> expected;
   for (int pass = 0; pass < 5; ++pass) expected.insert(expected.end(), {3900, 1000, 1500});
   EXPECT_EQ(divisors, expected);
-  EXPECT_EQ(game.s.soundPlaying, 0);
+  EXPECT_EQ(game.s.sound_playing, 0);
   EXPECT_EQ(machine.timer().divisor(2), 4u);
 }
 
 TEST_F(ShooterTest, ARestOccupiesTheSequencerAndQSilencesNewSounds) {
-  game.startSound(Sound::ufoHum);  // begins with a rest of 30 ticks
-  game.tickHandler();
+  game.start_sound(Sound::ufo_hum);  // begins with a rest of 30 ticks
+  game.tick_handler();
   EXPECT_EQ(machine.timer().divisor(2), 10u);
-  for (int tick = 0; tick < 29; ++tick) game.tickHandler();
-  game.startSoundIfIdle(Sound::march);
-  EXPECT_EQ(game.s.soundId, Sound::ufoHum);
-  // A new startSound cuts in: its first note sounds one tick later.
-  game.startSound(Sound::fire);
-  game.tickHandler();
+  for (int tick = 0; tick < 29; ++tick) game.tick_handler();
+  game.start_sound_if_idle(Sound::march);
+  EXPECT_EQ(game.s.sound_id, Sound::ufo_hum);
+  // A new start_sound cuts in: its first note sounds one tick later.
+  game.start_sound(Sound::fire);
+  game.tick_handler();
   EXPECT_EQ(machine.timer().divisor(2), 1000u);
   // Sound off: the running list goes on, new ones are ignored.
-  game.s.toggledKeys |= key::q;
-  game.startSound(Sound::bump);
-  EXPECT_EQ(game.s.soundId, Sound::fire);
+  game.s.toggled_keys |= key::q;
+  game.start_sound(Sound::bump);
+  EXPECT_EQ(game.s.sound_id, Sound::fire);
 }
 
 TEST_F(ShooterTest, TimersCountBelowZeroAndHandOnEveryFiftiethTick) {
-  game.s.tickDivider = 50;
+  game.s.tick_divider = 50;
   const std::uint32_t clock = machine.bios_tick_count();
-  game.savedTimer = machine.bios_vector(pc::timer_vector);
-  for (int tick = 0; tick < 100; ++tick) game.tickHandler();
+  game.saved_timer = machine.bios_vector(pc::timer_vector);
+  for (int tick = 0; tick < 100; ++tick) game.tick_handler();
   EXPECT_EQ(game.s.timers.rocket, -100);
   EXPECT_EQ(game.s.timers.note, -100);
   EXPECT_EQ(machine.bios_tick_count(), clock + 2);
@@ -128,32 +128,32 @@ TEST_F(ShooterTest, SteppingReportsTheLastNewlyCoveredByteInCopyingOrder) {
     std::optional<HitPoint> expected;
   };
   const std::vector<Case> cases = {
-      {SpriteId::bombA, 'D', {{57, 10}, {57, 11}}, HitPoint{57, 11}},
-      {SpriteId::bombA, 'D', {{56, 10}}, std::nullopt},  // already under the sprite
-      {SpriteId::bombA, 'U', {{49, 10}}, HitPoint{49, 10}},
-      {SpriteId::bombA, 'U', {{48, 10}}, std::nullopt},
-      {SpriteId::shotA, 'L', {{50, 9}, {62, 9}}, HitPoint{62, 9}},
-      {SpriteId::shotA, 'R', {{55, 11}, {51, 11}}, HitPoint{55, 11}},
-      {SpriteId::shotA, 'R', {{63, 11}}, std::nullopt},
-      {SpriteId::bombA, 'R', {{52, 12}}, HitPoint{52, 12}},
+      {SpriteId::bomb_a, 'D', {{57, 10}, {57, 11}}, HitPoint{57, 11}},
+      {SpriteId::bomb_a, 'D', {{56, 10}}, std::nullopt},  // already under the sprite
+      {SpriteId::bomb_a, 'U', {{49, 10}}, HitPoint{49, 10}},
+      {SpriteId::bomb_a, 'U', {{48, 10}}, std::nullopt},
+      {SpriteId::shot_a, 'L', {{50, 9}, {62, 9}}, HitPoint{62, 9}},
+      {SpriteId::shot_a, 'R', {{55, 11}, {51, 11}}, HitPoint{55, 11}},
+      {SpriteId::shot_a, 'R', {{63, 11}}, std::nullopt},
+      {SpriteId::bomb_a, 'R', {{52, 12}}, HitPoint{52, 12}},
   };
   for (const Case& c : cases) {
-    game.clearScreen();
-    game.drawSprite(c.sprite, 50, 10);
-    for (const HitPoint& o : c.obstacles) game.setScreenByte(o.y, o.x, 0x55);
+    game.clear_screen();
+    game.draw_sprite(c.sprite, 50, 10);
+    for (const HitPoint& o : c.obstacles) game.set_screen_byte(o.y, o.x, 0x55);
     std::optional<HitPoint> hit;
     switch (c.direction) {
       case 'D':
-        hit = game.stepDown(c.sprite, 50, 10);
+        hit = game.step_down(c.sprite, 50, 10);
         break;
       case 'U':
-        hit = game.stepUp(c.sprite, 50, 10);
+        hit = game.step_up(c.sprite, 50, 10);
         break;
       case 'L':
-        hit = game.stepLeft(c.sprite, 50, 10);
+        hit = game.step_left(c.sprite, 50, 10);
         break;
       default:
-        hit = game.stepRight(c.sprite, 50, 10);
+        hit = game.step_right(c.sprite, 50, 10);
         break;
     }
     ASSERT_EQ(hit.has_value(), c.expected.has_value()) << c.direction;
@@ -165,16 +165,16 @@ TEST_F(ShooterTest, SteppingReportsTheLastNewlyCoveredByteInCopyingOrder) {
 }
 
 TEST_F(ShooterTest, SteppingMovesTheWholePictureAndLeavesNothingBehind) {
-  const Sprite& bomb = game.sprites[SpriteId::bombA];
-  game.drawSprite(SpriteId::bombA, 50, 10);
-  game.stepDown(SpriteId::bombA, 50, 10);
-  game.stepRight(SpriteId::bombA, 51, 10);
-  game.stepUp(SpriteId::bombA, 51, 11);
-  game.stepLeft(SpriteId::bombA, 50, 11);
+  const Sprite& bomb = game.sprites[SpriteId::bomb_a];
+  game.draw_sprite(SpriteId::bomb_a, 50, 10);
+  game.step_down(SpriteId::bomb_a, 50, 10);
+  game.step_right(SpriteId::bomb_a, 51, 10);
+  game.step_up(SpriteId::bomb_a, 51, 11);
+  game.step_left(SpriteId::bomb_a, 50, 11);
   for (int y = 40; y < 70; ++y)
     for (int x = 5; x < 20; ++x) {
       const bool inside = y >= 50 && y < 50 + bomb.height && x >= 10 && x < 10 + bomb.width;
-      ASSERT_EQ(game.screenByte(y, x), inside ? bomb.at(y - 50, x - 10) : 0) << y << "," << x;
+      ASSERT_EQ(game.screen_byte(y, x), inside ? bomb.at(y - 50, x - 10) : 0) << y << "," << x;
     }
 }
 
@@ -186,96 +186,97 @@ TEST_F(ShooterTest, NumbersShowFiveTimesTheScoreUnits) {
   const Case cases[] = {{0, "0"},        {1, "5"},         {3, "15"},
                         {2000, "10000"}, {19999, "99995"}, {20000, "100000"}};
   for (const Case& c : cases) {
-    game.clearScreen();
-    game.drawNumber(c.units, 8, 20);
-    EXPECT_EQ(digitsAt(8, 20), c.shown);
-    EXPECT_EQ(game.screenByte(20, 1), 0) << "the number starts at its position";
+    game.clear_screen();
+    game.draw_number(c.units, 8, 20);
+    EXPECT_EQ(digits_at(8, 20), c.shown);
+    EXPECT_EQ(game.screen_byte(20, 1), 0) << "the number starts at its position";
   }
 }
 
 TEST_F(ShooterTest, FirstDescentOfWaveNIsFiveNMinusOneLines) {
   for (int wave = 1; wave <= 7; ++wave) {
-    game.clearScreen();
-    game.newWave();
+    game.clear_screen();
+    game.new_wave();
     ASSERT_EQ(game.s.wave, wave);
     const int top = game.enemy(0).y;
     int guard = 0;
-    while ((game.s.moveFlags & move::down) && ++guard < 100000) game.formationStep();
+    while ((game.s.move_flags & move::down) && ++guard < 100000) game.formation_step();
     EXPECT_EQ(game.enemy(0).y - top, 5 * wave - 1) << "wave " << wave;
-    EXPECT_EQ(game.s.moveFlags, move::left) << "then the formation moves left";
-    game.s.enemiesLeft = 0;
+    EXPECT_EQ(game.s.move_flags, move::left) << "then the formation moves left";
+    game.s.enemies_left = 0;
   }
-  for (int wave = 8; wave <= 15; ++wave) game.newWave();
-  EXPECT_EQ(game.s.descentDepth, 70) << "69 lines from wave 14 on";
-  EXPECT_EQ(game.s.downSweeps, 70);
+  for (int wave = 8; wave <= 15; ++wave) game.new_wave();
+  EXPECT_EQ(game.s.descent_depth, 70) << "69 lines from wave 14 on";
+  EXPECT_EQ(game.s.down_sweeps, 70);
 }
 
 TEST_F(ShooterTest, FindObjectAtSearchesTheTableInOrder) {
-  game.newWave();
+  game.new_wave();
   Object& rocket = game.rocket();
   rocket.flags = flag::active;
-  rocket.sprite = SpriteId::rocketA;
+  rocket.sprite = SpriteId::rocket_a;
   rocket.y = game.enemy(0).y + 4;  // overlapping the first enemy
   rocket.x = game.enemy(0).x;
-  const HitPoint inBoth{rocket.y + 1, rocket.x + 1};
-  EXPECT_EQ(game.findObjectAt(inBoth, shot_index), rocket_index);
-  EXPECT_EQ(game.findObjectAt(inBoth, rocket_index), first_enemy) << "never the mover";
+  const HitPoint in_both{rocket.y + 1, rocket.x + 1};
+  EXPECT_EQ(game.find_object_at(in_both, shot_index), rocket_index);
+  EXPECT_EQ(game.find_object_at(in_both, rocket_index), first_enemy) << "never the mover";
   game.enemy(0).flags |= flag::hit;
-  EXPECT_EQ(game.findObjectAt(inBoth, rocket_index), first_enemy) << "an exploding enemy is found";
+  EXPECT_EQ(game.find_object_at(in_both, rocket_index), first_enemy)
+      << "an exploding enemy is found";
   game.enemy(0).flags = 0;
-  EXPECT_EQ(game.findObjectAt(inBoth, rocket_index), -1);
+  EXPECT_EQ(game.find_object_at(in_both, rocket_index), -1);
   // The rectangle's edges: the last line and byte are inside, the next ones are not.
   const Object& e = game.enemy(1);
-  EXPECT_EQ(game.findObjectAt({e.y + 15, e.x + 5}, -1), first_enemy + 1);
-  EXPECT_EQ(game.findObjectAt({e.y + 16, e.x}, -1), -1);
-  EXPECT_EQ(game.findObjectAt({e.y, e.x + 6}, -1), -1);
+  EXPECT_EQ(game.find_object_at({e.y + 15, e.x + 5}, -1), first_enemy + 1);
+  EXPECT_EQ(game.find_object_at({e.y + 16, e.x}, -1), -1);
+  EXPECT_EQ(game.find_object_at({e.y, e.x + 6}, -1), -1);
   // An exploding ufo is not found.
   Object& ufo = game.ufo();
   ufo.flags = flag::hit;
-  ufo.sprite = SpriteId::explosionA;
+  ufo.sprite = SpriteId::explosion_a;
   ufo.y = 18;
   ufo.x = 0;
-  EXPECT_EQ(game.kindAt({20, 1}, -1), Kind::none);
+  EXPECT_EQ(game.kind_at({20, 1}, -1), Kind::none);
   ufo.flags = flag::active;
-  EXPECT_EQ(game.kindAt({20, 1}, -1), Kind::ufo);
+  EXPECT_EQ(game.kind_at({20, 1}, -1), Kind::ufo);
 }
 
 TEST_F(ShooterTest, AnExplodedFrontEnemyHandsTheBombsToTheNearestLivingOneAbove) {
-  game.newWave();
+  game.new_wave();
   const int bottom = 4 * 9 + 2, above = 3 * 9 + 2, higher = 2 * 9 + 2;
   game.enemy(above).flags = 0;  // already gone
-  game.destroyEnemy(first_enemy + bottom);
+  game.destroy_enemy(first_enemy + bottom);
   int guard = 0;
-  while (game.enemy(bottom).flags != 0 && ++guard < 1000) game.explosionStep();
+  while (game.enemy(bottom).flags != 0 && ++guard < 1000) game.explosion_step();
   EXPECT_EQ(game.enemy(bottom).flags, 0);
   EXPECT_TRUE(game.enemy(higher).flags & flag::front);
-  EXPECT_EQ(game.s.enemiesLeft, 44);
+  EXPECT_EQ(game.s.enemies_left, 44);
   EXPECT_EQ(game.s.score, 1);
 }
 
 // The demo pilot's walk before its entry set a direction: it must end (on the fallback).
 TEST_F(ShooterTest, TheAutopilotsWalkWithoutADirectionTakesTheFallback) {
-  game.newWave();
-  game.s.startDelay = 0;
-  game.s.pilotStep = 0;
-  game.s.pilotRetarget = 1;
-  game.s.pilotTarget = 3;
-  game.s.pilotFallback = 7;
+  game.new_wave();
+  game.s.start_delay = 0;
+  game.s.pilot_step = 0;
+  game.s.pilot_retarget = 1;
+  game.s.pilot_target = 3;
+  game.s.pilot_fallback = 7;
   game.enemy(3).flags = 0;
   game.rocket().x = 40;
-  game.s.pilotAim = 10;
-  game.runAutopilot();
-  EXPECT_EQ(game.s.pilotTarget, 7);
+  game.s.pilot_aim = 10;
+  game.run_autopilot();
+  EXPECT_EQ(game.s.pilot_target, 7);
 }
 
 TEST_F(ShooterTest, BombsOnlyDropWithFewerThanThreeInFlight) {
-  game.newWave();
+  game.new_wave();
   game.rocket().x = game.enemy(36).x;
   for (int i = 0; i < 10; ++i) {
     game.s.timers.drop = 0;
-    game.bombDrop(game.enemy(36));
+    game.bomb_drop(game.enemy(36));
   }
-  EXPECT_EQ(game.s.bombsFlying, 3);
+  EXPECT_EQ(game.s.bombs_flying, 3);
   int active = 0;
   for (int i = first_bomb; i < first_bomb + bomb_count; ++i)
     active += game.objects[i].flags & flag::active;
@@ -283,26 +284,26 @@ TEST_F(ShooterTest, BombsOnlyDropWithFewerThanThreeInFlight) {
 }
 
 TEST_F(ShooterTest, ScoringGivesABonusRocketEvery2000UnitsUpToSix) {
-  game.s.toggledKeys |= key::q;  // no waiting for the bonus sound
-  game.startGame();
-  EXPECT_EQ(game.rocket().auxByte, 3);
-  game.addScore(1999);
-  EXPECT_EQ(game.rocket().auxByte, 3);
-  game.s.toggledKeys |= key::q;  // the game start switched sound on again
-  game.addScore(1);
-  EXPECT_EQ(game.rocket().auxByte, 4);
-  for (int i = 0; i < 4; ++i) game.addScore(2000);
-  EXPECT_EQ(game.rocket().auxByte, 6);
+  game.s.toggled_keys |= key::q;  // no waiting for the bonus sound
+  game.start_game();
+  EXPECT_EQ(game.rocket().aux_byte, 3);
+  game.add_score(1999);
+  EXPECT_EQ(game.rocket().aux_byte, 3);
+  game.s.toggled_keys |= key::q;  // the game start switched sound on again
+  game.add_score(1);
+  EXPECT_EQ(game.rocket().aux_byte, 4);
+  for (int i = 0; i < 4; ++i) game.add_score(2000);
+  EXPECT_EQ(game.rocket().aux_byte, 6);
   EXPECT_EQ(game.s.score, 10000);
-  EXPECT_EQ(game.s.bonusCount, 0);
+  EXPECT_EQ(game.s.bonus_count, 0);
 }
 
 TEST(ShooterHardware, EveryWayOutPutsTimerVectorsAndSpeakerBack) {
-  pc::Machine machine{colourPc()};
+  pc::Machine machine{colour_pc()};
   {
     Shooter game{machine};
     HardwareGuard guard{game};
-    game.startUp();
+    game.start_up();
     EXPECT_EQ(machine.timer().divisor(0), fast_tick_divisor);
     EXPECT_EQ(machine.in(pc::port_system_control)&3, 3);
   }  // as when pc::Halt flies through
@@ -314,8 +315,8 @@ TEST(ShooterHardware, EveryWayOutPutsTimerVectorsAndSpeakerBack) {
 
   Shooter game{machine};
   HardwareGuard guard{game};
-  game.startUp();
-  EXPECT_THROW(game.exitProgram(), pc::EndToDos);
+  game.start_up();
+  EXPECT_THROW(game.exit_program(), pc::EndToDos);
   EXPECT_EQ(machine.timer().divisor(0), pc::pit_default_divisor);
   EXPECT_EQ(machine.in(pc::port_system_control)&3, 0);
   EXPECT_EQ(machine.video().mode(), pc::mode_text80_grey);
@@ -324,25 +325,25 @@ TEST(ShooterHardware, EveryWayOutPutsTimerVectorsAndSpeakerBack) {
 }
 
 TEST(ShooterHardware, TheKeyboardHandlerKeepsHeldAndToggledBitsAndChains) {
-  pc::Machine machine{colourPc()};
+  pc::Machine machine{colour_pc()};
   Shooter game{machine};
   HardwareGuard guard{game};
-  game.startUp();
+  game.start_up();
   machine.press_key(pc::scan::left, 0);
   machine.press_key(0x10, 'q');
   machine.release_key(0x10);
   machine.charge(0);
-  EXPECT_EQ(game.s.heldKeys, key::left);
-  EXPECT_EQ(game.s.toggledKeys, key::left | key::q);
+  EXPECT_EQ(game.s.held_keys, key::left);
+  EXPECT_EQ(game.s.toggled_keys, key::left | key::q);
   machine.release_key(pc::scan::left);
   machine.press_key(0x10, 'q');
   machine.charge(0);
-  EXPECT_EQ(game.s.heldKeys, key::q);
-  EXPECT_EQ(game.s.toggledKeys, key::left);
+  EXPECT_EQ(game.s.held_keys, key::q);
+  EXPECT_EQ(game.s.toggled_keys, key::left);
   // The typed keys reach the keyboard buffer too.
-  EXPECT_EQ(game.pollKey()->scan, pc::scan::left);
-  EXPECT_EQ(game.pollKey()->ch, 'q');
-  EXPECT_EQ(game.pollKey()->ch, 'q');
+  EXPECT_EQ(game.poll_key()->scan, pc::scan::left);
+  EXPECT_EQ(game.poll_key()->ch, 'q');
+  EXPECT_EQ(game.poll_key()->ch, 'q');
 }
 
 }  // namespace

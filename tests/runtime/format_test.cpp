@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ struct SingleCase {
   double value;
   const char* text;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const SingleCase& c, std::ostream* os) {
+  *os << std::setprecision(10) << c.value << " as '" << c.text << "'";
+}
 
 class SingleForm : public ::testing::TestWithParam<SingleCase> {};
 
@@ -65,6 +71,9 @@ struct UsingCase {
   double value;
   const char* text;
 };
+void PrintTo(const UsingCase& c, std::ostream* os) {
+  *os << std::setprecision(10) << c.value << " in '" << c.format << "' as '" << c.text << "'";
+}
 
 class Using : public ::testing::TestWithParam<UsingCase> {};
 
@@ -94,6 +103,9 @@ struct ValCase {
   const char* text;
   double value;
 };
+void PrintTo(const ValCase& c, std::ostream* os) {
+  *os << "'" << c.text << "' as " << c.value;
+}
 
 class Val : public ::testing::TestWithParam<ValCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "frontends/render/renderer.h"
 #include "pc/machine.h"
@@ -27,6 +28,10 @@ struct Screen {
   pc::Adapter adapter;
   int mode;
 };
+// Test names show the adapter and the mode, not their bytes.
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << (s.adapter == pc::Adapter::mono ? "mono" : "colour") << " mode " << s.mode;
+}
 
 class BlinkingRows : public ::testing::TestWithParam<Screen> {};
 

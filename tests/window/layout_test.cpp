@@ -4,6 +4,9 @@
 
 namespace {
 
+using window::Aspect;
+using window::Rect;
+
 TEST(Layout, KeepsFourToThreeWithBars) {
   EXPECT_EQ(window::fit_picture(800, 600, false), (window::Rect{0, 0, 800, 600}));
   EXPECT_EQ(window::fit_picture(1920, 1080, false), (window::Rect{240, 0, 1440, 1080}));
@@ -18,6 +21,24 @@ TEST(Layout, IntegerStepsOfTheHeightAtFourToThree) {
   EXPECT_EQ(window::fit_picture(1920, 1600, true), (window::Rect{160, 200, 1600, 1200}));
   EXPECT_EQ(window::fit_picture(300, 200, true),
             (window::Rect{-116, -100, 533, 400}));  // never below 1
+}
+
+TEST(AspectSetting, ShapesThePicture) {
+  struct Case {
+    int w, h;
+    bool integer;
+    Aspect aspect;
+    Rect want;
+  };
+  const Case cases[] = {
+      {1000, 1000, false, Aspect::square, {0, 187, 1000, 625}},
+      {1920, 1080, false, Aspect::square, {96, 0, 1728, 1080}},
+      {1000, 700, false, Aspect::stretch, {0, 0, 1000, 700}},
+      {1920, 1080, true, Aspect::square, {320, 140, 1280, 800}},
+      {1920, 1080, true, Aspect::stretch, {0, 140, 1920, 800}},
+      {1920, 1080, false, Aspect::crt, {240, 0, 1440, 1080}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(window::fit_picture(c.w, c.h, c.integer, c.aspect), c.want);
 }
 
 }  // namespace
