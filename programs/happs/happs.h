@@ -2,7 +2,7 @@
 // The eating game: a face collects items in a walled field and must reach the exit in the
 // top-left corner before the 60 seconds of a stage are over.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace happs {
 

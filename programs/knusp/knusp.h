@@ -1,7 +1,7 @@
 #pragma once
 // knusp: the maze game with Mumpel and four ghosts.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace knusp {
 

@@ -2,7 +2,7 @@
 // The worm game: KRIXI is steered through eleven walled rooms, eats five mushrooms in
 // each and leaves by one of the doors that open after the last one.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace krixi {
 

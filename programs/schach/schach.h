@@ -1,7 +1,7 @@
 #pragma once
 // The text chess program: the player against the computer, moves typed as "E2E4".
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace schach {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program selector: lists the programs of SPIELE.DAT and starts the one chosen.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace spiele {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The big-digit clock: the time of day in large digits on the 80-column screen.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace uhr {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The brick-wall ball game: a paddle keeps a ball in play, every brick it touches scores.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace bricks {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The lane-change car game: a car dodges the animals coming down a two-lane road.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace fahrbahn {
 

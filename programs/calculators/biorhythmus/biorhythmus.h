@@ -2,7 +2,7 @@
 // The biorhythm chart: asks for a start date, the birth date, a name and a number of days,
 // and prints the three cycles day by day on the printer.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace biorhythmus {
 

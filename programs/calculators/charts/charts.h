@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace charts {
 

@@ -2,7 +2,7 @@
 // The life-expectancy questionnaire: a base expectancy by age and sex, then four groups of
 // questions, each answer adding to or taking from the running estimate.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace lebenserwartung {
 

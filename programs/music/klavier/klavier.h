@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard piano: 30 semitones on the letter and digit rows, one sixteenth a key.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace klavier {
 

@@ -2,7 +2,7 @@
 // The tune player: eleven stored tunes on the PC speaker, the sounding key marked on a drawn
 // piano keyboard.
 
-#include "pc/machine.h"
+#include "runtime/program.h"
 
 namespace musikbox {
 
