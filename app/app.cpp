@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
+#include "frontends/halt.h"
 #include "frontends/headless/headless.h"
 #include "frontends/overlay/help.h"
 #include "frontends/overlay/notices.h"
@@ -411,7 +412,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
       host::run_session(machine, registry, *program, session);
       // Ended to DOS: the control channel still answers readings until its input ends.
       if (runner) runner->after_end(machine);
-    } catch (const pc::Halt& halt) {
+    } catch (const frontends::Halt& halt) {
       status = halt.status;
     }
     machine.set_driver(nullptr);

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
+#include "frontends/halt.h"
 #include "frontends/printout/printer_text.h"
 #include "frontends/web/driver.h"
 #include "frontends/web/print_layout.h"
@@ -104,7 +105,7 @@ int main() {
     host::SessionOptions session;
     session.dos_prompt = true;
     host::run_session(machine, registry, program, session);
-  } catch (const pc::Halt&) {
+  } catch (const frontends::Halt&) {
   }
   machine.set_driver(nullptr);
   machine.printer().end_job();

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "frontends/halt.h"
 #include "frontends/headless/headless.h"
 #include "frontends/render/renderer.h"
 #include "frontends/script/script.h"
@@ -329,7 +330,7 @@ int knusp_game_with_blocked_disk(const fs::path& dir, const std::function<bool()
     int halt_status = -1;
     try {
       knusp::run(machine);
-    } catch (const pc::Halt& halt) {
+    } catch (const frontends::Halt& halt) {
       halt_status = halt.status;
     } catch (const pc::ProgramError& e) {
       std::cerr << "knusp stopped: " << e.what() << "\n";
@@ -412,7 +413,7 @@ int play_to_the_end(const fs::path& dir, std::string_view trigger,
   machine.set_driver(&user);
   try {
     knusp::run(machine);
-  } catch (const pc::Halt& halt) {
+  } catch (const frontends::Halt& halt) {
     return user.prompted ? halt.status : 20;
   }
   return 21;
