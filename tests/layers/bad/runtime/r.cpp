@@ -1,0 +1,2 @@
+#include "pc/machine.h"
+#include "host/session.h"
