@@ -34,6 +34,7 @@
 #endif
 #ifdef FARNGLOCKE_HAVE_TERMINAL
 #include "frontends/terminal/terminal.h"
+#include "host/posix_files.h"
 #endif
 
 namespace app {
@@ -70,7 +71,7 @@ std::filesystem::path prepare_data_directory() {
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir))
     throw UsageError("cannot create the data directory " + dir.string());
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   if (!disk.exists("SPIELE.DAT")) {
     try {
       disk.write("SPIELE.DAT", assets::default_spiele_dat());
@@ -302,6 +303,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
     pc::MachineConfig config;
     config.adapter = settings.mono ? pc::Adapter::mono : pc::Adapter::colour;
     config.directory = dir;
+    config.files = host::posix_files();
     config.start_seconds_of_day =
         (kind == FrontendKind::headless && o.time_of_day) ? *o.time_of_day : host_seconds_of_day();
     if (start && start->seconds_of_day) config.start_seconds_of_day = *start->seconds_of_day;

@@ -15,6 +15,7 @@
 #include "frontends/printout/printer_text.h"
 #include "frontends/web/driver.h"
 #include "frontends/web/print_layout.h"
+#include "host/posix_files.h"
 #include "host/session.h"
 #include "pc/disk.h"
 #include "pc/machine.h"
@@ -78,11 +79,12 @@ int main() {
   pc::MachineConfig config;
   config.adapter = web_mono() ? pc::Adapter::mono : pc::Adapter::colour;
   config.directory = page_directory;
+  config.files = host::posix_files();
   config.start_seconds_of_day = web_seconds_of_day();
   config.character_rom = assets::character_rom();
 
   // The first visit gets the default program list; later visits keep the stored one.
-  const pc::Disk disk(config.directory);
+  const pc::Disk disk(config.directory, config.files);
   try {
     if (!disk.exists("SPIELE.DAT")) disk.write("SPIELE.DAT", assets::default_spiele_dat());
   } catch (const pc::DiskError& e) {

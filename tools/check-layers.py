@@ -23,12 +23,6 @@ SOURCE_SUFFIXES = {".h", ".cpp", ".in"}
 # Programs that drive the PC themselves instead of through runtime/.
 PC_PROGRAMS = {"raketenflug", "zugwelt"}
 
-# Files that still hold host code that is to move out of their layer, with what it is.
-KNOWN_EXCEPTIONS = {
-    "pc/disk.cpp": "POSIX file code (atomic write, fsync, lock, stale temporaries), to move "
-                   "behind an interface that host/ implements",
-}
-
 FORBIDDEN_HEADERS = re.compile(
     r"#\s*include\s*<(iostream|fstream|chrono|thread|unistd\.h|fcntl\.h|sys/[^>]*|signal\.h"
     r"|dirent\.h|pthread\.h|dlfcn\.h|poll\.h|termios\.h)>")
@@ -125,7 +119,6 @@ def include_allowed(layer, own, target, target_folder):
 def check_file(path, rel, programs, problems):
     layer, own = layer_of(rel, programs)
     text = path.read_text(encoding="utf-8", errors="replace")
-    exempt = KNOWN_EXCEPTIONS.get(str(rel))
     runs_on_the_pc = layer in ("pc", "runtime", "program")
     for number, line in enumerate(text.split("\n"), 1):
         m = INCLUDE.search(line)
@@ -133,11 +126,11 @@ def check_file(path, rel, programs, problems):
             target, folder = include_target(m.group(1), programs)
             if not include_allowed(layer, own, target, folder):
                 problems.append(f"{rel}:{number}: {layer} may not include \"{m.group(1)}\"")
-        if runs_on_the_pc and not exempt:
+        if runs_on_the_pc:
             m = FORBIDDEN_HEADERS.search(line)
             if m:
                 problems.append(f"{rel}:{number}: <{m.group(1)}> is not for code on the PC")
-    if not runs_on_the_pc or exempt:
+    if not runs_on_the_pc:
         return
     lines = text.split("\n")
     for number, code in enumerate(strip_comments_and_strings(text).split("\n"), 1):

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frontends/halt.h"
+#include "host/posix_files.h"
 #include "knusp/knusp.h"
 #include "pc/machine.h"
 
@@ -66,6 +67,7 @@ TEST(KnuspDrive, ThePromptWaitsForTheDiskAndGivesBackTheGamesWidth) {
   std::filesystem::remove_all(dir.parent_path());
   pc::MachineConfig config;
   config.directory = dir;
+  config.files = host::posix_files();
   pc::Machine machine(config);
   User user(dir);
   machine.set_driver(&user);
@@ -85,6 +87,7 @@ TEST(KnuspDrive, AnUnreadableFileBringsThePromptAndEscGoesOn) {
   std::filesystem::create_directories(dir / "knusper.dat");
   pc::MachineConfig config;
   config.directory = dir;
+  config.files = host::posix_files();
   pc::Machine machine(config);
   User user(dir, true);
   machine.set_driver(&user);

@@ -23,6 +23,7 @@
 #include "assets/spiele_dat.h"
 #include "frontends/halt.h"
 #include "frontends/render/renderer.h"
+#include "host/posix_files.h"
 
 namespace monkey {
 
@@ -548,6 +549,7 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
   pc::MachineConfig config;
   config.adapter = setup.mono ? pc::Adapter::mono : pc::Adapter::colour;
   config.directory = dir;
+  config.files = host::posix_files();
   config.start_seconds_of_day = setup.seconds_of_day;
   config.character_rom = assets::character_rom();
   pc::Machine machine(config);
