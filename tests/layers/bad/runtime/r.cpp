@@ -1,2 +1,2 @@
-#include "pc/machine.h"
 #include "host/session.h"
+#include "pc/machine.h"

@@ -2,4 +2,6 @@
 
 #include "app/app.h"
 #include "frontends/halt.h"
-void k() { std::cerr << "fine here"; }
+void k() {
+  std::cerr << "fine here";
+}

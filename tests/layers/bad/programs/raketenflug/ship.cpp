@@ -1,3 +1,6 @@
-#include "pc/machine.h"
 #include "programs/raketenflug/ship.h"
-void h() { if (!getenv("HOME")) std::exit(1); }
+
+#include "pc/machine.h"
+void h() {
+  if (!getenv("HOME")) std::exit(1);
+}
