@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
+#include "frontends/halt.h"
 #include "frontends/headless/headless.h"
 #include "frontends/overlay/help.h"
 #include "frontends/overlay/notices.h"
@@ -33,6 +34,7 @@
 #endif
 #ifdef FARNGLOCKE_HAVE_TERMINAL
 #include "frontends/terminal/terminal.h"
+#include "host/posix_files.h"
 #endif
 
 namespace app {
@@ -69,7 +71,7 @@ std::filesystem::path prepare_data_directory() {
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir))
     throw UsageError("cannot create the data directory " + dir.string());
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   if (!disk.exists("SPIELE.DAT")) {
     try {
       disk.write("SPIELE.DAT", assets::default_spiele_dat());
@@ -301,6 +303,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
     pc::MachineConfig config;
     config.adapter = settings.mono ? pc::Adapter::mono : pc::Adapter::colour;
     config.directory = dir;
+    config.files = host::posix_files();
     config.start_seconds_of_day =
         (kind == FrontendKind::headless && o.time_of_day) ? *o.time_of_day : host_seconds_of_day();
     if (start && start->seconds_of_day) config.start_seconds_of_day = *start->seconds_of_day;
@@ -411,7 +414,7 @@ int run(int argc, char** argv, const host::Registry& registry) {
       host::run_session(machine, registry, *program, session);
       // Ended to DOS: the control channel still answers readings until its input ends.
       if (runner) runner->after_end(machine);
-    } catch (const pc::Halt& halt) {
+    } catch (const frontends::Halt& halt) {
       status = halt.status;
     }
     machine.set_driver(nullptr);

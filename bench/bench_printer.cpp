@@ -9,6 +9,7 @@
 
 #include "app/printer_sink.h"
 #include "frontends/printout/pdf.h"
+#include "host/posix_files.h"
 #include "pc/disk.h"
 
 namespace {
@@ -50,7 +51,7 @@ void BM_LongPrintJob(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    pc::Disk disk(dir);
+    pc::Disk disk(dir, host::posix_files());
     app::PrintSettings settings;
     settings.pdf = printout::open_pdf;
     app::Printer printer(disk, settings, nullptr);

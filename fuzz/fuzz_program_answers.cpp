@@ -15,6 +15,7 @@
 #include "calculators/biorhythmus/biorhythmus.h"
 #include "calculators/charts/charts.h"
 #include "calculators/lebenserwartung/lebenserwartung.h"
+#include "frontends/halt.h"
 #include "pc/control.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -55,7 +56,7 @@ class Typist : public pc::Driver {
  private:
   void check_time(pc::Machine& m) const {
     if (m.now() > run_limit || (keys_.empty() && m.now() > last_key_ + after_last_key))
-      throw pc::Halt{0};
+      throw frontends::Halt{0};
   }
   std::deque<pc::Key> keys_;
   pc::Ticks last_key_ = 0;
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.set_driver(&typist);
   try {
     program(machine);
-  } catch (const pc::Halt&) {
+  } catch (const frontends::Halt&) {
   } catch (const pc::StartProgram&) {
   } catch (const pc::EndToDos&) {
   } catch (const pc::ProgramError&) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "frontends/halt.h"
 #include "frontends/headless/headless.h"
 #include "frontends/script/script.h"
 #include "pc/machine.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.set_driver(&driver);
   try {
     key_echo(machine);
-  } catch (const pc::Halt& halt) {
+  } catch (const frontends::Halt& halt) {
     if (halt.status != 0 && halt.status != script::until_failed_status) std::abort();
   }
   machine.set_driver(nullptr);

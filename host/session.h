@@ -18,7 +18,7 @@ struct SessionOptions {
 };
 
 // Returns when the ring ends (to DOS without a prompt, or `exit` at the prompt).
-// pc::Halt from the frontend passes through to the caller.
+// A frontend's Halt (frontends/halt.h) passes through to the caller.
 void run_session(pc::Machine& machine, const Registry& registry, const std::string& first,
                  const SessionOptions& options);
 

@@ -15,11 +15,6 @@ struct StartProgram {
 // The program ended to DOS.
 struct EndToDos {};
 
-// The frontend ends the whole run (end of script, window closed) with this exit status.
-struct Halt {
-  int status = 0;
-};
-
 // An error no program handler took: the host shows its one line and ends to DOS.
 class ProgramError : public std::runtime_error {
  public:

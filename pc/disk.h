@@ -3,10 +3,13 @@
 // to letter case, never outside the directory, rewritten whole or not at all.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "pc/file_system.h"
 
 namespace pc {
 
@@ -22,7 +25,9 @@ class DiskError : public std::runtime_error {
 
 class Disk {
  public:
-  explicit Disk(std::filesystem::path directory) : dir_(std::move(directory)) {}
+  // Without `files` nothing can be read or written ("disk not ready").
+  explicit Disk(std::filesystem::path directory, std::shared_ptr<const FileSystem> files = {})
+      : dir_(std::move(directory)), files_(std::move(files)) {}
 
   const std::filesystem::path& directory() const { return dir_; }
   // True for a plain file name (no path, no device, nothing that leaves the directory).
@@ -32,28 +37,24 @@ class Disk {
   bool exists(std::string_view name) const { return find(name).has_value(); }
   // Whole contents; throws DiskError.
   std::string read(std::string_view name) const;
-  // Replaces or creates the file atomically (a new file renamed over the old one). The
-  // temporary files of writers killed midway ("NAME.tmp-PID" of a dead process) go first.
+  // Replaces or creates the file whole or not at all.
   void write(std::string_view name, std::string_view contents) const;
 
   // Held while a file is read, changed and written back, so that two processes sharing the
   // directory take turns (an advisory lock on the directory itself).
   class Lock {
    public:
-    explicit Lock(const std::filesystem::path& directory);
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    ~Lock();
+    explicit Lock(std::unique_ptr<FileSystem::DirectoryLock> held) : held_(std::move(held)) {}
 
    private:
-    int fd_ = -1;
+    std::unique_ptr<FileSystem::DirectoryLock> held_;
   };
-  Lock lock() const { return Lock(dir_); }
+  Lock lock() const { return Lock(files_ ? files_->lock(dir_) : nullptr); }
 
  private:
   std::filesystem::path target(std::string_view name) const;
-  void remove_stale_temporaries() const;
   std::filesystem::path dir_;
+  std::shared_ptr<const FileSystem> files_;
 };
 
 }  // namespace pc

@@ -24,7 +24,7 @@ class FlagGuard {
 Machine::Machine(const MachineConfig& config)
     : video_(memory_, config.adapter),
       keyboard_buffer_(memory_),
-      disk_(config.directory),
+      disk_(config.directory, config.files),
       character_rom_(config.character_rom),
       video_bios_(*this),
       dos_(*this),

@@ -89,7 +89,8 @@ using CharacterRom = std::array<std::uint8_t, 256 * 8>;
 struct MachineConfig {
   Adapter adapter = Adapter::colour;
   std::filesystem::path directory = ".";
-  double start_seconds_of_day = 0.0;  // time of day at power-on
+  std::shared_ptr<const FileSystem> files{};  // the host's files; none: the disk is not ready
+  double start_seconds_of_day = 0.0;          // time of day at power-on
   CharacterRom character_rom{};
 };
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "frontends/halt.h"
 #include "pc/cp437.h"
 
 namespace script {
@@ -320,12 +321,12 @@ void ScriptChannel::reading(const Command&, const std::vector<std::string>& line
 
 void ScriptChannel::until_failed(const Command& c, const std::vector<std::string>& screen) {
   reading(c, screen);
-  throw pc::Halt{until_failed_status};
+  throw frontends::Halt{until_failed_status};
 }
 
 void ScriptChannel::failed(const Command& c, const std::string& why) {
   std::cerr << "farnglocke: script line " << c.line << ": " << why << "\n";
-  throw pc::Halt{2};
+  throw frontends::Halt{2};
 }
 
 Runner::Runner(std::vector<Command> commands, std::ostream& out)
@@ -465,7 +466,7 @@ bool Runner::step(pc::Machine& m) {
       Command next;
       switch (channel_->next(next)) {
         case Channel::Next::end:
-          throw pc::Halt{0};
+          throw frontends::Halt{0};
         case Channel::Next::later:
           return acted;
         case Channel::Next::command:

@@ -135,7 +135,7 @@ class Runner {
   explicit Runner(std::unique_ptr<Channel> channel);
 
   // Runs what is due now. Returns true when it pressed or released a key (the program
-  // should look at once). Throws pc::Halt at the end of the commands, or when the channel
+  // should look at once). Throws frontends::Halt at the end of the commands, or when the channel
   // ends the run (a script's failed `until`).
   bool step(pc::Machine& m);
   // The display changed (the frontend passes on Driver::on_screen_change): a waiting

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frontends/halt.h"
 #include "frontends/overlay/help.h"
 #include "frontends/realtime/realtime.h"
 #include "frontends/terminal/frame.h"
@@ -142,7 +143,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
 
  private:
   void check_signals() {
-    if (const int sig = Tty::stop_signal()) throw pc::Halt{signal_status_base + sig};
+    if (const int sig = Tty::stop_signal()) throw frontends::Halt{signal_status_base + sig};
     if (Tty::take_continued()) {
       tty_.reapply();
       screen_.invalidate();
@@ -174,14 +175,14 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
     }
     // The terminal went away.
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL) || (p.revents & POLLIN))
-      throw pc::Halt{signal_status_base + SIGHUP};
+      throw frontends::Halt{signal_status_base + SIGHUP};
   }
 
   // The terminal's own keys.
   void obey(Command c) {
     switch (c) {
       case Command::quit:
-        throw pc::Halt{0};
+        throw frontends::Halt{0};
       case Command::help:
         help_shown_ = !help_shown_;
         break;

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontends/halt.h"
 #include "frontends/overlay/help.h"
 #include "frontends/overlay/notices.h"
 #include "frontends/overlay/paint.h"
@@ -389,11 +390,11 @@ void WindowDriver::pump_events() {
 void WindowDriver::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw pc::Halt{0};
+      throw frontends::Halt{0};
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          throw pc::Halt{0};
+          throw frontends::Halt{0};
         case SDL_WINDOWEVENT_FOCUS_LOST:
           keys_.release_all();
           pad_.release_all();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/halt.h"
 #include "frontends/headless/headless.h"
 #include "frontends/script/control.h"
 #include "frontends/script/script.h"
@@ -110,7 +111,7 @@ TEST(Record, ARealTimeSessionReplaysExactly) {
     m.set_driver(&driver);
     try {
       key_taker(m, replayed);
-    } catch (const pc::Halt& halt) {
+    } catch (const frontends::Halt& halt) {
       EXPECT_EQ(halt.status, 0);
     }
     m.set_driver(nullptr);
@@ -127,7 +128,7 @@ class DeadlineOnly : public pc::Driver {
   explicit DeadlineOnly(script::Runner& runner) : runner_(runner) {}
   void on_time(pc::Machine& m) override { runner_.step(m); }
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
-    if (++idles_ > max_idles) throw pc::Halt{99};  // stuck: time no longer moves
+    if (++idles_ > max_idles) throw frontends::Halt{99};  // stuck: time no longer moves
     if (runner_.step(m)) return m.now();
     return std::clamp(runner_.deadline(m), m.now(), until);
   }
@@ -150,7 +151,7 @@ TEST(Record, AReplayInARealTimeFrontendGoesOn) {
   int status = -1;
   try {
     m.wait(pc::ticks_from_s(5));  // a wait that only time ends
-  } catch (const pc::Halt& halt) {
+  } catch (const frontends::Halt& halt) {
     status = halt.status;
   }
   m.set_driver(nullptr);

@@ -24,9 +24,11 @@
 #include <string>
 #include <thread>
 
+#include "frontends/halt.h"
 #include "frontends/headless/headless.h"
 #include "frontends/render/renderer.h"
 #include "frontends/script/script.h"
+#include "host/posix_files.h"
 #include "knusp/highscores.h"
 #include "knusp/knusp.h"
 #include "pc/disk.h"
@@ -124,7 +126,7 @@ struct Shared {
 
 TEST(CrashSafe, AKilledWriterLeavesTheOldOrTheNewFileWhole) {
   TempDir dir;
-  const pc::Disk disk(dir.path());
+  const pc::Disk disk(dir.path(), host::posix_files());
   const knusp::Table old_table = table_with("Alte Liste", 900);
   const knusp::Table new_table = table_with("Neue Liste mit Namen", 12345);
   const std::string old_text = table_text(old_table);
@@ -204,7 +206,7 @@ int expect_failed_write(const pc::Disk& disk, const std::string& old_text,
 
 TEST(CrashSafe, AFileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
   TempDir dir;
-  const pc::Disk disk(dir.path());
+  const pc::Disk disk(dir.path(), host::posix_files());
   write_table(disk, table_with("Alte Liste", 900));
   const std::string old_text = read_file(dir.path() / file_name);
   EXPECT_EQ(in_child([&] {
@@ -220,7 +222,7 @@ TEST(CrashSafe, AFullFileSystemKeepsTheOldFile) {
   const int status = in_child([&] {
     if (!private_mounts() || ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0)
       return skip_status;
-    const pc::Disk disk(dir.path());
+    const pc::Disk disk(dir.path(), host::posix_files());
     write_table(disk, table_with("Alte Liste", 900));
     const std::string old_text = read_file(dir.path() / file_name);
     {
@@ -236,7 +238,7 @@ TEST(CrashSafe, AFullFileSystemKeepsTheOldFile) {
 
 TEST(CrashSafe, AReadOnlyDirectoryIsADriveNotReadyAndKeepsTheOldFile) {
   TempDir dir;
-  const pc::Disk disk(dir.path());
+  const pc::Disk disk(dir.path(), host::posix_files());
   write_table(disk, table_with("Alte Liste", 900));
   const std::string old_text = read_file(dir.path() / file_name);
   const int status = in_child([&] {
@@ -311,7 +313,7 @@ class DiskUser : public pc::Driver {
 // With `give_up` the user presses Esc at the prompt: the game goes on, the old file stays.
 int knusp_game_with_blocked_disk(const fs::path& dir, const std::function<bool()>& block,
                                  const std::function<void()>& make_room, bool give_up = false) {
-  const pc::Disk disk(dir);
+  const pc::Disk disk(dir, host::posix_files());
   write_table(disk, table_with("Alte Liste", 0));
   const std::string old_text = read_file(dir / file_name);
   std::string script_text(game_script);
@@ -322,6 +324,7 @@ int knusp_game_with_blocked_disk(const fs::path& dir, const std::function<bool()
     script::Runner runner(script::parse(script_text), readings);
     pc::MachineConfig config;
     config.directory = dir;
+    config.files = host::posix_files();
     config.start_seconds_of_day = 12 * 3600;
     pc::Machine machine(config);
     DiskUser user(runner, dir / file_name, old_text, make_room);
@@ -329,7 +332,7 @@ int knusp_game_with_blocked_disk(const fs::path& dir, const std::function<bool()
     int halt_status = -1;
     try {
       knusp::run(machine);
-    } catch (const pc::Halt& halt) {
+    } catch (const frontends::Halt& halt) {
       halt_status = halt.status;
     } catch (const pc::ProgramError& e) {
       std::cerr << "knusp stopped: " << e.what() << "\n";
@@ -406,13 +409,14 @@ int play_to_the_end(const fs::path& dir, std::string_view trigger,
   script::Runner runner(script::parse(save_script), readings);
   pc::MachineConfig config;
   config.directory = dir;
+  config.files = host::posix_files();
   config.start_seconds_of_day = 12 * 3600;
   pc::Machine machine(config);
   DiskUser user(runner, dir / file_name, "", at_trigger, trigger);
   machine.set_driver(&user);
   try {
     knusp::run(machine);
-  } catch (const pc::Halt& halt) {
+  } catch (const frontends::Halt& halt) {
     return user.prompted ? halt.status : 20;
   }
   return 21;
@@ -421,7 +425,7 @@ int play_to_the_end(const fs::path& dir, std::string_view trigger,
 // Another knusp saved while this one was playing: its entry is kept beside the new one.
 TEST(CrashSafe, KnuspMergesItsEntryIntoWhatAnotherCopySavedMeanwhile) {
   TempDir dir;
-  const pc::Disk disk(dir.path());
+  const pc::Disk disk(dir.path(), host::posix_files());
   write_table(disk, table_with("Alte Liste", 0));
   EXPECT_EQ(play_to_the_end(dir.path(), "Ihr Name",
                             [&] { write_table(disk, table_with("Andere Kopie", 50000)); }),
@@ -441,7 +445,7 @@ TEST(CrashSafe, KnuspKeepsADamagedFileAsBackupBeforeItSavesOverIt) {
       "Lotte, 80000 , 4 , 1 \r\n";
   { std::ofstream(dir.path() / "knusper.dat", std::ios::binary) << damaged; }
   EXPECT_EQ(play_to_the_end(dir.path(), "Ihr Name", [] {}), 0);
-  const pc::Disk disk(dir.path());
+  const pc::Disk disk(dir.path(), host::posix_files());
   EXPECT_EQ(disk.read("KNUSPER.BAK"), damaged);
   runtime::InputFile file(disk.read(file_name), file_name);
   const knusp::ReadTable saved = knusp::read_table(file);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/halt.h"
 #include "host/registry.h"
 #include "host/session.h"
 
@@ -61,7 +62,7 @@ TEST(Session, HaltFromTheFrontendEndsTheRun) {
   });
   struct Stop : pc::Driver {
     void on_time(pc::Machine& m) override {
-      if (m.now() > pc::ticks_from_s(1)) throw pc::Halt{7};
+      if (m.now() > pc::ticks_from_s(1)) throw frontends::Halt{7};
     }
     pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
       on_time(m);
@@ -74,7 +75,7 @@ TEST(Session, HaltFromTheFrontendEndsTheRun) {
   try {
     host::run_session(m, r, "loop", {});
     FAIL();
-  } catch (const pc::Halt& h) {
+  } catch (const frontends::Halt& h) {
     EXPECT_EQ(h.status, 7);
   }
 }

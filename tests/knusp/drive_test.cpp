@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/halt.h"
+#include "host/posix_files.h"
 #include "knusp/knusp.h"
 #include "pc/machine.h"
 
@@ -24,7 +26,7 @@ class User : public pc::Driver {
     const std::string screen = text(m);
     if (screen.find("Wieviel Spieler") != std::string::npos) {
       columns_at_question = m.video().columns();
-      throw pc::Halt{0};
+      throw frontends::Halt{0};
     }
     if (!prompted && screen.find("Disk mit Datei KNUSPER.DAT einlegen.") != std::string::npos) {
       prompted = true;
@@ -65,10 +67,11 @@ TEST(KnuspDrive, ThePromptWaitsForTheDiskAndGivesBackTheGamesWidth) {
   std::filesystem::remove_all(dir.parent_path());
   pc::MachineConfig config;
   config.directory = dir;
+  config.files = host::posix_files();
   pc::Machine machine(config);
   User user(dir);
   machine.set_driver(&user);
-  EXPECT_THROW(knusp::run(machine), pc::Halt);
+  EXPECT_THROW(knusp::run(machine), frontends::Halt);
   EXPECT_TRUE(user.started);
   EXPECT_TRUE(user.prompted);
   EXPECT_EQ(user.columns_at_question, 40);
@@ -84,10 +87,11 @@ TEST(KnuspDrive, AnUnreadableFileBringsThePromptAndEscGoesOn) {
   std::filesystem::create_directories(dir / "knusper.dat");
   pc::MachineConfig config;
   config.directory = dir;
+  config.files = host::posix_files();
   pc::Machine machine(config);
   User user(dir, true);
   machine.set_driver(&user);
-  EXPECT_THROW(knusp::run(machine), pc::Halt);
+  EXPECT_THROW(knusp::run(machine), frontends::Halt);
   EXPECT_TRUE(user.prompted);
   EXPECT_EQ(user.columns_at_question, 40);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "knusper.dat"));

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/posix_files.h"
 #include "pc/machine.h"
 
 namespace {
@@ -247,15 +249,33 @@ class DiskTest : public ::testing::Test {
 
 TEST_F(DiskTest, NamesMatchWhateverTheirCase) {
   std::ofstream(dir / "knusper.dat") << "x";
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   EXPECT_EQ(disk.read("KNUSPER.DAT"), "x");
   disk.write("Knusper.Dat", "neu");
   EXPECT_EQ(disk.read("knusper.dat"), "neu");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+// A machine given no host files has a disk that is not ready: nothing read, nothing written.
+TEST_F(DiskTest, WithoutHostFilesTheDiskIsNotReady) {
+  std::ofstream(dir / "KNUSPER.DAT") << "alt";
+  const pc::Disk disk(dir);
+  for (const auto& attempt : std::vector<std::function<void()>>{
+           [&] { disk.read("KNUSPER.DAT"); }, [&] { disk.write("KNUSPER.DAT", "neu"); }}) {
+    try {
+      attempt();
+      FAIL();
+    } catch (const pc::DiskError& e) {
+      EXPECT_EQ(e.kind(), pc::DiskError::Kind::not_ready);
+    }
+  }
+  EXPECT_TRUE(disk.exists("knusper.dat"));
+  const pc::Disk::Lock lock = disk.lock();
+  EXPECT_EQ(pc::Disk(dir, host::posix_files()).read("KNUSPER.DAT"), "alt");
+}
+
 TEST_F(DiskTest, NamesNeverLeaveTheDirectory) {
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   for (const char* bad : {"../x", "/etc/passwd", "a/b", "..", "", "a\\b", ".hidden"}) {
     EXPECT_THROW(disk.write(bad, "x"), pc::DiskError) << bad;
     EXPECT_FALSE(disk.exists(bad)) << bad;
@@ -263,14 +283,14 @@ TEST_F(DiskTest, NamesNeverLeaveTheDirectory) {
 }
 
 TEST_F(DiskTest, MissingFilesAndDirectoriesAreReported) {
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   try {
     disk.read("FEHLT.DAT");
     FAIL();
   } catch (const pc::DiskError& e) {
     EXPECT_EQ(e.kind(), pc::DiskError::Kind::not_found);
   }
-  pc::Disk gone(dir / "gone");
+  pc::Disk gone(dir / "gone", host::posix_files());
   try {
     gone.write("X.DAT", "x");
     FAIL();
@@ -285,7 +305,7 @@ TEST_F(DiskTest, AFileThatCannotBeReadIsNotReady) {
   std::filesystem::create_directory(dir / "KNUSPER.DAT");
   std::ofstream(dir / "GESPERRT.DAT") << "x";
   std::filesystem::permissions(dir / "GESPERRT.DAT", std::filesystem::perms::none);
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   std::vector<std::string> names{"knusper.dat"};
   if (::geteuid() != 0) names.push_back("GESPERRT.DAT");  // root reads through permissions
   for (const std::string& name : names) {
@@ -309,7 +329,7 @@ TEST_F(DiskTest, AWriteRemovesTheTemporaryFilesOfDeadWriters) {
   const std::string live = "KNUSPER.DAT.tmp-" + std::to_string(::getppid());
   for (const std::string& name : {dead, live, std::string("NOTIZ.tmp-x")})
     std::ofstream(dir / name) << "halb";
-  pc::Disk disk(dir);
+  pc::Disk disk(dir, host::posix_files());
   disk.write("ANDERE.DAT", "neu");
   EXPECT_FALSE(std::filesystem::exists(dir / dead));
   EXPECT_TRUE(std::filesystem::exists(dir / live));
@@ -319,7 +339,7 @@ TEST_F(DiskTest, AWriteRemovesTheTemporaryFilesOfDeadWriters) {
 
 // A second process that wants the lock waits until the first lets it go.
 TEST_F(DiskTest, TheLockMakesASecondProcessWait) {
-  const pc::Disk disk(dir);
+  const pc::Disk disk(dir, host::posix_files());
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   pid_t child = -1;

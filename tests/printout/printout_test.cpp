@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/printer_sink.h"
+#include "host/posix_files.h"
 #include "pc/printer.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,7 +76,7 @@ struct Port {
 
 TEST(Printout, EachJobIsATextFileAndAPdfOfOneName) {
   TempDir tmp;
-  pc::Disk disk(tmp.path());
+  pc::Disk disk(tmp.path(), host::posix_files());
   Port p(disk, {});
   p.print("HALLO\r\n\x0eNAME\r\n\f");
   p.print("ZWEI\r\n");
@@ -101,7 +102,7 @@ TEST(Printout, EachJobIsATextFileAndAPdfOfOneName) {
 
 TEST(Printout, AppendedTextStillGivesAPdf) {
   TempDir tmp;
-  pc::Disk disk(tmp.path());
+  pc::Disk disk(tmp.path(), host::posix_files());
   app::PrintSettings s;
   s.append_to = tmp.path() / "drucker.txt";
   Port p(disk, s);
@@ -126,7 +127,7 @@ TEST(Printout, LpGetsThePdfAndItsFailuresAreSaid) {
   }
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   std::filesystem::create_directory(tmp.path() / "pc");
-  pc::Disk disk(tmp.path() / "pc");
+  pc::Disk disk(tmp.path() / "pc", host::posix_files());
   app::PrintSettings s;
   s.lp = fake.string();
   Port p(disk, s);
@@ -149,7 +150,7 @@ TEST(Printout, LpGetsThePdfAndItsFailuresAreSaid) {
 
 TEST(Printout, AJobThatCannotBeWrittenIsSaidNotThrown) {
   TempDir tmp;
-  pc::Disk disk(tmp.path() / "gone");
+  pc::Disk disk(tmp.path() / "gone", host::posix_files());
   Port p(disk, {});
   EXPECT_NO_THROW(p.print("DRUCK\r\n\f"));
   ASSERT_EQ(p.said.size(), 1u);
@@ -255,7 +256,7 @@ std::uintmax_t size_of(const std::filesystem::path& dir, const std::string& ext)
 // long job never sits whole in memory.
 TEST(Printout, AJobIsWrittenAsItComes) {
   TempDir tmp;
-  pc::Disk disk(tmp.path());
+  pc::Disk disk(tmp.path(), host::posix_files());
   Port p(disk, {});
   p.print(lines(0, 64 * 100));
   const auto text100 = size_of(tmp.path(), ".txt"), pdf100 = size_of(tmp.path(), ".pdf");
@@ -275,7 +276,7 @@ TEST(Printout, AJobIsWrittenAsItComes) {
 // says so in the text and the PDF, and so does the job's notice. The next job is whole.
 TEST(Printout, AJobPastTheLimitIsCutWithAClosingLine) {
   TempDir tmp;
-  pc::Disk disk(tmp.path());
+  pc::Disk disk(tmp.path(), host::posix_files());
   Port p(disk, {});
   ASSERT_EQ(app::PrintSettings{}.max_pages, 1000);
   for (int page = 0; page < 1100; ++page) p.print(lines(page * 64, 64));
@@ -331,7 +332,7 @@ TEST(Printout, AJobIntoAReadOnlyDirectoryIsReportedLost) {
   TempDir tmp;
   const ReadOnlyDir dir(tmp.path() / "ro");
   if (dir.writable()) GTEST_SKIP() << "no read-only directory can be made here";
-  pc::Disk disk(tmp.path() / "ro");
+  pc::Disk disk(tmp.path() / "ro", host::posix_files());
   Port p(disk, {});
   p.print("DRUCK\r\n\f");
   ASSERT_EQ(p.said.size(), 1u);
@@ -364,7 +365,7 @@ namespace {
 // empty PDF is left behind.
 TEST(Printout, AJobWithoutThePdfPluginKeepsItsText) {
   TempDir tmp;
-  pc::Disk disk(tmp.path());
+  pc::Disk disk(tmp.path(), host::posix_files());
   app::PrintSettings s;
   s.pdf = [](printout::PdfWrite) -> std::unique_ptr<printout::PdfJob> {
     throw std::runtime_error("farnglocke-pdf.so: not found");

@@ -306,7 +306,7 @@ TEST(ShooterHardware, EveryWayOutPutsTimerVectorsAndSpeakerBack) {
     game.start_up();
     EXPECT_EQ(machine.timer().divisor(0), fast_tick_divisor);
     EXPECT_EQ(machine.in(pc::port_system_control)&3, 3);
-  }  // as when pc::Halt flies through
+  }  // as when frontends::Halt flies through
   EXPECT_EQ(machine.timer().divisor(0), pc::pit_default_divisor);
   const std::uint32_t clock = machine.bios_tick_count();
   machine.vector(pc::timer_vector)();

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "host/posix_files.h"
 #include "pc/machine.h"
 #include "runtime/runtime.h"
 
@@ -63,6 +64,7 @@ struct Pc {
     pc::MachineConfig config;
     config.adapter = adapter;
     config.directory = dir;
+    config.files = host::posix_files();
     machine.emplace(config);
     machine->set_driver(&keys);
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "frontends/halt.h"
 #include "pc/control.h"
 #include "pc/machine.h"
 #include "schach/schach.h"
@@ -31,7 +32,7 @@ class Keys final : public pc::Driver {
       last_key_ = m.now();
       return m.now();
     }
-    if (m.now() > last_key_ + pc::ticks_from_s(600)) throw pc::Halt{1};
+    if (m.now() > last_key_ + pc::ticks_from_s(600)) throw frontends::Halt{1};
     return until;
   }
 
@@ -68,7 +69,7 @@ Ending play(std::string_view keys) {
     schach::run(machine);
   } catch (const pc::StartProgram& start) {
     game.started = start.name;
-  } catch (const pc::Halt&) {
+  } catch (const frontends::Halt&) {
   }
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c)

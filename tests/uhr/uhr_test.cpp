@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/font.h"
+#include "frontends/halt.h"
 #include "pc/machine.h"
 
 namespace {
@@ -49,7 +50,7 @@ bool stroke_at(int digit, int line, int column) {
 struct StopAfter : pc::Driver {
   explicit StopAfter(pc::Ticks t) : end(t) {}
   void on_time(pc::Machine& m) override {
-    if (m.now() >= end) throw pc::Halt{0};
+    if (m.now() >= end) throw frontends::Halt{0};
   }
   pc::Ticks on_idle(pc::Machine& m, pc::Ticks until) override {
     on_time(m);
@@ -63,7 +64,7 @@ void run_clock(pc::Machine& m, double seconds) {
   m.set_driver(&stop);
   try {
     uhr::run(m);
-  } catch (const pc::Halt&) {
+  } catch (const frontends::Halt&) {
   }
   m.set_driver(nullptr);
 }
@@ -126,7 +127,7 @@ TEST(Uhr, OnlyChangedDigitsAreRedrawnInTheSameColour) {
   m.set_driver(&driver);
   try {
     uhr::run(m);
-  } catch (const pc::Halt&) {
+  } catch (const frontends::Halt&) {
   }
   EXPECT_EQ(cell(m, 4, 1), 'X');                             // the hours were not drawn again
   EXPECT_EQ(cell(m, 6, 41), stroke_at(1, 3, 1) ? 177 : 32);  // the minutes show 01

@@ -21,7 +21,9 @@
 #include "app/printer_sink.h"
 #include "assets/font.h"
 #include "assets/spiele_dat.h"
+#include "frontends/halt.h"
 #include "frontends/render/renderer.h"
+#include "host/posix_files.h"
 
 namespace monkey {
 
@@ -464,7 +466,7 @@ void Driver::check(pc::Machine& m, bool waiting) {
   figures_.emulated = now;
   if (!waiting)
     figures_.longest_busy = std::max(figures_.longest_busy, now - std::min(now, busy_since_));
-  if (now >= span_) throw pc::Halt{0};
+  if (now >= span_) throw frontends::Halt{0};
   if (now >= next_beat_) beat(m);
   // Frozen: nothing seen or heard changed for a long span while keys kept arriving.
   look(m);
@@ -547,6 +549,7 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
   pc::MachineConfig config;
   config.adapter = setup.mono ? pc::Adapter::mono : pc::Adapter::colour;
   config.directory = dir;
+  config.files = host::posix_files();
   config.start_seconds_of_day = setup.seconds_of_day;
   config.character_rom = assets::character_rom();
   pc::Machine machine(config);
@@ -575,7 +578,7 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
         machine.wait(load_time);
       }
     }
-  } catch (const pc::Halt&) {
+  } catch (const frontends::Halt&) {
   } catch (const pc::ProgramError& e) {
     std::cerr << "monkey: " << machine.program() << " stopped with an error at "
               << seconds(machine.now()) << " s: " << e.what() << "\n";

@@ -67,7 +67,7 @@ inline constexpr pc::Ticks default_frozen_span = pc::ticks_from_s(300);
 inline constexpr std::uint64_t frozen_keys = 20;
 
 // The user at the keyboard: random keys, bursts, typed words and numbers, held keys and
-// pauses. It ends the run with pc::Halt once the span has passed, sends a heartbeat (the
+// pauses. It ends the run with frontends::Halt once the span has passed, sends a heartbeat (the
 // emulated time) to `beat_fd` every emulated second, and ends the process with
 // status_clock_stopped when the program keeps calling while virtual time stands still.
 class Driver : public pc::Driver {

@@ -1,0 +1,2 @@
+#include "host/session.h"
+#include "pc/machine.h"
