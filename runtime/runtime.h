@@ -56,6 +56,8 @@ inline Using using_(std::string_view format, double value) {
 
 // Key trap numbers.
 inline constexpr int trap_f1 = 1;  // 1-10: F1-F10
+inline constexpr int trap_f9 = 9;
+inline constexpr int trap_f10 = 10;
 inline constexpr int trap_up = 11;
 inline constexpr int trap_left = 12;
 inline constexpr int trap_right = 13;

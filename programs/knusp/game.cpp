@@ -1,12 +1,10 @@
 // The course of a knusp game: the program start, the two questions, the turns of two
 // players, game over with the entry into the high-score table, and the file KNUSPER.DAT.
 
-#include "knusp/knusp.h"
+#include "knusp/game.h"
 
 #include <string>
 #include <utility>
-
-#include "knusp/game.h"
 
 namespace knusp {
 
@@ -19,12 +17,6 @@ constexpr int drive_prompt_row = 6;
 constexpr long pause_passes = 10;
 
 }  // namespace
-
-void run(pc::Machine& machine) {
-  runtime::Runtime rt(machine);
-  Game game(rt);
-  game.run();
-}
 
 Game::Game(runtime::Runtime& rt) : rt_(rt), play_(*this, colour_geometry) {}
 
@@ -50,11 +42,11 @@ void Game::run() {
 
 // F9 pauses until F10; F1 starts the program anew. The cursor keys set Mumpel's way.
 void Game::set_traps() {
-  rt_.on_key(9, [this] {
+  rt_.on_key(runtime::trap_f9, [this] {
     paused_ = true;
     while (paused_) rt_.busy_wait(pause_passes, busy_wait_pass);
   });
-  rt_.on_key(10, [this] { paused_ = false; });
+  rt_.on_key(runtime::trap_f10, [this] { paused_ = false; });
   rt_.on_key(runtime::trap_f1, [this] { rt_.restart(); });
   rt_.on_key(runtime::trap_up, [this] { play_.requested_direction = dir_up; });
   rt_.on_key(runtime::trap_left, [this] { play_.requested_direction = dir_left; });

@@ -1,10 +1,10 @@
 // Mumpel's part of the play: the frame loop, his step under the cursor keys, eating dots,
 // pills and the bonus item, the score and the extra life.
 
+#include "knusp/play.h"
+
 #include <algorithm>
 #include <cstddef>
-
-#include "knusp/play.h"
 
 namespace knusp {
 

@@ -82,8 +82,8 @@ class Play {
  public:
   Play(Stage& stage, Geometry geometry) : stage_(stage), geo_(geometry) {}
 
-  // Steps 7 to 9 of a level drawing: the ghosts and Mumpel on their starts, the decision
-  // cells and pills marked.
+  // The end of a level drawing: the ghosts and Mumpel on their starts, the decision cells
+  // and pills marked.
   void place_pieces();
 
   // One pass of the frame loop.
@@ -117,7 +117,7 @@ class Play {
  private:
   enum class Bump { ghost_into_mumpel, mumpel_into_ghost };
 
-  // Mumpel's step from step 7 on with the new cell; the cell's content is read there.
+  // Mumpel's step onto the new cell, by what the cell holds (read there).
   void act_on(int code, int attr);
   void move_mumpel(int attr);
   // Eats a dot or the second half of a pill; true when the level is complete.
