@@ -1,94 +1,23 @@
 #include "frontends/web/print_layout.h"
 
-#include <algorithm>
-
-#include "frontends/printout/printer_text.h"
-#include "pc/printer.h"
+#include "frontends/printout/paper.h"
 
 namespace web {
 
-namespace {
-
-constexpr std::uint8_t backspace = 8;
-constexpr std::uint8_t tab = 9;
-constexpr int tab_stop = 8;
-
-// The print head on the current sheet.
-class Head {
- public:
-  void put(std::uint8_t byte) {
-    switch (byte) {
-      case '\r':
-        column_ = 0;
-        double_width_ = false;
-        return;
-      case '\n':
-        line_feed();
-        return;
-      case pc::form_feed:
-        if (used_) eject();
-        return;
-      case printout::double_width_on:
-        double_width_ = true;
-        return;
-      case printout::double_width_off:
-        double_width_ = false;
-        return;
-      case backspace:
-        if (column_ > 0) --column_;
-        return;
-      case tab:
-        column_ = std::min(print_columns, (column_ / tab_stop + 1) * tab_stop);
-        return;
-      default:
-        break;
-    }
-    if (byte < 32 || byte == 127) return;
-    const int width = double_width_ ? 2 : 1;
-    if (column_ + width > print_columns) {
-      // A full line goes on at the start of the next one, still in the same width.
-      const bool keep = double_width_;
-      line_feed();
-      double_width_ = keep;
-    }
-    if (byte != ' ' && byte != 255)
-      layout_.strikes.push_back({layout_.pages, line_, column_, byte, width});
-    column_ += width;
-    used_ = true;
-  }
-
-  PrintLayout finish() {
-    if (used_) eject();
-    return std::move(layout_);
-  }
-
- private:
-  void line_feed() {
-    column_ = 0;
-    double_width_ = false;
-    used_ = true;
-    if (++line_ >= print_lines_per_page) eject();
-  }
-
-  void eject() {
-    ++layout_.pages;
-    line_ = 0;
-    column_ = 0;
-    used_ = false;
-  }
-
-  PrintLayout layout_;
-  int line_ = 0, column_ = 0;
-  bool double_width_ = false;
-  bool used_ = false;  // something was printed or fed on this sheet
-};
-
-}  // namespace
-
+// The head moves as on the PDF's paper; blanks leave no ink, so they give no strike.
 PrintLayout lay_out_print_job(std::string_view bytes) {
-  Head head;
-  for (const char c : bytes) head.put(static_cast<std::uint8_t>(c));
-  return head.finish();
+  printout::Paper paper;
+  PrintLayout layout;
+  for (const char c : bytes) {
+    const auto strike = paper.put(static_cast<std::uint8_t>(c));
+    // A full page is ejected before the strike that goes on to the next one.
+    if (strike && strike->code != ' ')
+      layout.strikes.push_back(
+          {paper.pages_done(), strike->line, strike->column, strike->code, strike->width});
+  }
+  paper.finish();
+  layout.pages = paper.pages_done();
+  return layout;
 }
 
 }  // namespace web

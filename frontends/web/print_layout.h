@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/printout/paper.h"
+
 namespace web {
 
 // 80 columns at about 11 characters an inch, six lines an inch inside half-inch margins.
-inline constexpr int print_columns = 80;
-inline constexpr int print_lines_per_page = 64;
+inline constexpr int print_columns = printout::Paper::columns;
+inline constexpr int print_lines_per_page = printout::Paper::lines_per_page;
 
 struct Strike {
   int page = 0, line = 0, column = 0;
