@@ -408,6 +408,9 @@ int run(int argc, char** argv, const host::Registry& registry) {
     try {
       host::SessionOptions session;
       session.dos_prompt = kind != FrontendKind::headless;
+      session.report_error = [](const std::string& line) {
+        std::cerr << "farnglocke: " << line << "\n";
+      };
       session.describe = [](std::string_view name) {
         return std::string(overlay::program_summary(name));
       };

@@ -105,6 +105,9 @@ int main() {
   machine.set_driver(driver.get());
   try {
     host::SessionOptions session;
+    session.report_error = [](const std::string& line) {
+      std::fprintf(stderr, "farnglocke: %s\n", line.c_str());
+    };
     session.dos_prompt = true;
     host::run_session(machine, registry, program, session);
   } catch (const frontends::Halt&) {

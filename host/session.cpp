@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 
 #include "pc/cp437.h"
 
@@ -11,7 +10,8 @@ namespace host {
 namespace {
 
 // Runs one program; returns the next program's name, or empty when it ended to DOS.
-std::string run_program(pc::Machine& machine, const Registry& registry, const std::string& name) {
+std::string run_program(pc::Machine& machine, const Registry& registry, const std::string& name,
+                        const SessionOptions& options) {
   const Entry entry = registry.entry(name);
   machine.set_program(name);
   try {
@@ -26,7 +26,7 @@ std::string run_program(pc::Machine& machine, const Registry& registry, const st
     machine.dos().write_string("\r\n");
     machine.dos().write_string(error.what());
     machine.dos().write_string("\r\n");
-    std::cerr << "farnglocke: " << name << ": " << error.what() << "\n";
+    if (options.report_error) options.report_error(name + ": " + error.what());
   }
   machine.printer().end_job();
   return {};
@@ -107,7 +107,7 @@ void run_session(pc::Machine& machine, const Registry& registry, const std::stri
                  const SessionOptions& options) {
   std::string next = registry.lookup(first).value_or(first);
   for (;;) {
-    next = run_program(machine, registry, next);
+    next = run_program(machine, registry, next, options);
     if (!next.empty()) continue;
     machine.set_program({});  // no program runs now
     if (!options.dos_prompt) return;

@@ -15,6 +15,8 @@ struct SessionOptions {
   bool dos_prompt = false;
   // One line about a program for the prompt's `dir` and `hilfe` (empty: the name alone).
   std::function<std::string(std::string_view)> describe;
+  // Told the line of an error that ended a program (beside the screen, e.g. on stderr).
+  std::function<void(const std::string&)> report_error;
 };
 
 // Returns when the ring ends (to DOS without a prompt, or `exit` at the prompt).
