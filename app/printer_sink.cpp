@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,29 +80,6 @@ std::string send_to_lp(const std::string& command, const std::filesystem::path& 
 }
 
 }  // namespace
-
-JobFilePrinter::~JobFilePrinter() {
-  try {
-    end_job();
-  } catch (const pc::DiskError& e) {
-    std::cerr << "farnglocke: a print job was lost: " << e.what() << "\n";
-  }
-}
-
-void JobFilePrinter::print(std::uint8_t byte) {
-  convert_.put(byte, job_);
-}
-
-void JobFilePrinter::end_job() {
-  if (job_.empty()) return;
-  const std::string stamp = job_stamp();
-  std::string name = stamp + ".txt";
-  for (int n = 2; disk_.exists(name); ++n) name = stamp + "-" + std::to_string(n) + ".txt";
-  std::string job;
-  job.swap(job_);
-  disk_.write(name, job);
-  std::cerr << "farnglocke: printed to " << (disk_.directory() / name).string() << "\n";
-}
 
 // The printer thread's side: one job at a time, its text and PDF written as its bytes come.
 class Printer::Writer {

@@ -21,19 +21,6 @@
 
 namespace app {
 
-class JobFilePrinter : public pc::PrinterSink {
- public:
-  explicit JobFilePrinter(const pc::Disk& disk) : disk_(disk) {}
-  ~JobFilePrinter() override;
-  void print(std::uint8_t byte) override;
-  void end_job() override;
-
- private:
-  const pc::Disk& disk_;
-  printout::PrinterText convert_{false};
-  std::string job_;
-};
-
 struct PrintSettings {
   // All printed text appended to this file (control bytes kept) instead of a file per job.
   std::optional<std::filesystem::path> append_to;

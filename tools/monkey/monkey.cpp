@@ -554,7 +554,10 @@ int run_here(const host::Registry& registry, const Run& run, const std::filesyst
   config.character_rom = assets::character_rom();
   pc::Machine machine(config);
   machine.set_catalog(&registry);
-  app::JobFilePrinter printer(machine.disk());
+  // The collection's printer, without PDFs: each job a dated text file in the PC's directory.
+  app::Printer printer(machine.disk(), app::PrintSettings{}, [](const std::string& line) {
+    std::cerr << ("farnglocke: " + line + "\n") << std::flush;
+  });
   machine.printer().connect(&printer);
   Driver driver(run.seed, run.program, run.span, beat_fd, frozen_span);
   machine.set_driver(&driver);
