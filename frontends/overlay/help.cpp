@@ -128,10 +128,6 @@ std::vector<std::string> hotkey_lines(Frontend frontend) {
                "F12 or Ctrl+F1  the key overview on/off", "Ctrl+F8         sound off/on",
                "Ctrl+F7/Ctrl+F9 quieter/louder"};
       break;
-    case Frontend::page:
-      lines = {"Ctrl+F1         the key overview on/off", "the mute button: sound off/on",
-               "Gamepad         d-pad/stick: cursor keys; A Enter, B Esc, X Space"};
-      break;
   }
   return lines;
 }

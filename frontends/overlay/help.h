@@ -8,7 +8,9 @@
 
 namespace overlay {
 
-enum class Frontend { window, terminal, page };
+// The page lists its own keys (in the browser's language) and takes only the programs' keys
+// from here.
+enum class Frontend { window, terminal };
 
 // The frontend's own keys, one line each ("Alt+Enter      full screen").
 std::vector<std::string> hotkey_lines(Frontend frontend);

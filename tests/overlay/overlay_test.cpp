@@ -66,8 +66,7 @@ TEST(Help, EveryProgramHasKeysAndEveryOverviewFits) {
   for (const std::string& name : registry.names()) {
     EXPECT_FALSE(overlay::program_key_lines(name).empty()) << name;
     EXPECT_FALSE(overlay::program_summary(name).empty()) << name;
-    for (auto frontend :
-         {overlay::Frontend::window, overlay::Frontend::terminal, overlay::Frontend::page}) {
+    for (auto frontend : {overlay::Frontend::window, overlay::Frontend::terminal}) {
       const auto lines = overlay::help_lines(name, frontend);
       EXPECT_LE(lines.size(), 23u) << name;
       for (const std::string& l : lines) {
