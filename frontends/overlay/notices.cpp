@@ -1,9 +1,15 @@
 #include "frontends/overlay/notices.h"
 
+#include <algorithm>
+
 namespace overlay {
 
 std::string mute_notice(bool muted) {
   return muted ? "sound off (Ctrl+F8)" : "sound on";
+}
+
+int stepped_volume(int volume, bool louder) {
+  return std::clamp(volume + (louder ? volume_step : -volume_step), 0, 100);
 }
 
 std::string volume_notice(int volume, bool muted) {

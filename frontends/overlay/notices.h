@@ -17,6 +17,11 @@ using WallClock = std::chrono::steady_clock;
 inline constexpr auto notice_duration = std::chrono::seconds(4);
 inline constexpr const char* pause_mark = "PAUSE";
 
+// One press of the quieter or louder key moves the volume (0 to 100) by this much.
+inline constexpr int volume_step = 10;
+// The volume after one press of the quieter (false) or louder (true) key.
+int stepped_volume(int volume, bool louder);
+
 // The lines every frontend posts for its sound keys.
 std::string mute_notice(bool muted);
 std::string volume_notice(int volume, bool muted);

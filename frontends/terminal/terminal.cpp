@@ -38,8 +38,6 @@ constexpr auto release_after = std::chrono::milliseconds(100);
 constexpr int signal_status_base = 128;
 // While sound plays, the queue is topped up this often.
 constexpr auto audio_interval = std::chrono::milliseconds(4);
-// One press of Ctrl+F7 or Ctrl+F9 changes the volume by this much (of 100).
-constexpr int volume_step = 10;
 
 // Without a sound device: the speaker's tones are only forgotten.
 class SilentSpeaker final : public speaker_audio::Output {
@@ -193,7 +191,7 @@ class TerminalDriver final : public pc::Driver, realtime::Waiter {
         break;
       case Command::quieter:
       case Command::louder:
-        volume_ = std::clamp(volume_ + (c == Command::louder ? volume_step : -volume_step), 0, 100);
+        volume_ = overlay::stepped_volume(volume_, c == Command::louder);
         audio_->set_volume(volume_ / 100.0);
         notices_.post(overlay::volume_notice(volume_, muted_));
         break;

@@ -35,8 +35,6 @@ using Clock = realtime::Clock;
 
 // While sound plays, the queue is topped up this often.
 constexpr auto audio_interval = std::chrono::milliseconds(4);
-// One press of Ctrl+F7 or Ctrl+F9 changes the volume by this much (of 100).
-constexpr int volume_step = 10;
 constexpr int min_window_w = 320;
 constexpr int min_window_h = 240;
 
@@ -183,7 +181,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   pc::Ticks run_ahead_limit(Clock::time_point wall) const override;
   Clock::time_point next_wake(Clock::time_point wall, Clock::time_point deadline) const;
   void screenshot();
-  void change_volume(int step);
+  void change_volume(bool louder);
   void open_controller(int device_index);
   // Draws or takes away the notice and the help box when they changed.
   void update_overlay(Clock::time_point wall);
@@ -451,7 +449,7 @@ bool WindowDriver::frontend_key(const SDL_KeyboardEvent& k) {
     return true;
   }
   if ((code == SDL_SCANCODE_F7 || code == SDL_SCANCODE_F9) && (mod & KMOD_CTRL)) {
-    change_volume(code == SDL_SCANCODE_F7 ? -volume_step : volume_step);
+    change_volume(code == SDL_SCANCODE_F9);
     return true;
   }
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
@@ -576,8 +574,8 @@ void WindowDriver::screenshot() {
   }
 }
 
-void WindowDriver::change_volume(int step) {
-  volume_ = std::clamp(volume_ + step, 0, 100);
+void WindowDriver::change_volume(bool louder) {
+  volume_ = overlay::stepped_volume(volume_, louder);
   audio_.set_volume(volume_ / 100.0);
   notices_.post(overlay::volume_notice(volume_, muted_));
 }
