@@ -179,14 +179,10 @@ bool display_present() {
   return false;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string program_list(const host::Registry& registry) {
   std::string out;
-  for (const std::string& name : registry.names()) out += (out.empty() ? "" : ", ") + lower(name);
+  for (const std::string& name : registry.names())
+    out += (out.empty() ? "" : ", ") + host::typed_name(name);
   return out;
 }
 
@@ -194,7 +190,7 @@ std::string program_list(const host::Registry& registry) {
 std::string help_text(const host::Registry& registry) {
   std::string out = usage() + "\nPROGRAM is one of:\n";
   for (const std::string& name : registry.names()) {
-    std::string line = "  " + lower(name);
+    std::string line = "  " + host::typed_name(name);
     line.resize(std::max<std::size_t>(line.size() + 1, 19), ' ');
     out += line + std::string(overlay::program_summary(name)) + "\n";
   }

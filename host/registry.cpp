@@ -37,4 +37,10 @@ std::vector<std::string> Registry::names() const {
   return out;
 }
 
+std::string typed_name(std::string_view name) {
+  std::string typed(name);
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return typed;
+}
+
 }  // namespace host

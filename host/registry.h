@@ -29,5 +29,7 @@ class Registry : public pc::ProgramCatalog {
 };
 
 std::string normalize_name(std::string_view name);
+// A registered name as a person types it (lower case: "knusp").
+std::string typed_name(std::string_view name);
 
 }  // namespace host

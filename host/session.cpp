@@ -1,7 +1,6 @@
 #include "host/session.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "pc/cp437.h"
 
@@ -60,8 +59,7 @@ std::string read_prompt_line(pc::Machine& machine) {
 // The programs, one line each: the name as it is typed, and what the program is.
 void list_programs(pc::Machine& machine, const Registry& registry, const SessionOptions& options) {
   for (const std::string& name : registry.names()) {
-    std::string line = name;
-    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string line = typed_name(name);
     if (options.describe) {
       const std::string about = options.describe(name);
       if (!about.empty()) {
