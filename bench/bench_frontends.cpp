@@ -96,9 +96,10 @@ void window_frame(benchmark::State& state, void (*prepare)(pc::Machine&),
   {
     std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> win(
         SDL_CreateWindow("bench", 0, 0, 1024, 768, 0), SDL_DestroyWindow);
+    std::unique_ptr<window::X11Link> x11 = win ? window::X11Link::open(win.get()) : nullptr;
     std::optional<window::Presenter> presenter;
     try {
-      if (win) presenter.emplace(win.get());
+      if (win) presenter.emplace(win.get(), x11.get());
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
     }

@@ -74,11 +74,27 @@ void Renderer::render_rows(const pc::Machine& machine, pc::Ticks now, Picture& o
     constexpr int lines_per_row = pc::graphics_height / pc::text_rows;
     render_graphics_lines(machine, out, first_row * lines_per_row, end_row * lines_per_row);
   } else {
-    render_text(machine, now, out, first_row, end_row);
+    render_text(machine, now, out, first_row, end_row, 0, machine.video().columns());
   }
 }
 
+void Renderer::render_cells(const pc::Machine& machine, pc::Ticks now, Picture& out, int row,
+                            int first_col, int end_col) const {
+  if (machine.video().graphics() || row < 0 || row >= pc::text_rows) return;
+  render_text(machine, now, out, row, row + 1, first_col, end_col);
+}
+
 std::bitset<pc::text_rows> Renderer::blinking_rows(const pc::Machine& machine) {
+  std::bitset<pc::text_rows> rows = blinking_character_rows(machine);
+  const pc::Video& v = machine.video();
+  if (v.graphics()) return rows;
+  const pc::Cursor cur = v.cursor(v.shown_page());
+  if (v.cursor_visible() && cur.row >= 0 && cur.row < pc::text_rows)
+    rows.set(static_cast<std::size_t>(cur.row));
+  return rows;
+}
+
+std::bitset<pc::text_rows> Renderer::blinking_character_rows(const pc::Machine& machine) {
   std::bitset<pc::text_rows> rows;
   const pc::Video& v = machine.video();
   if (v.graphics()) return rows;
@@ -88,14 +104,11 @@ std::bitset<pc::text_rows> Renderer::blinking_rows(const pc::Machine& machine) {
   for (int row = 0; row < pc::text_rows; ++row)
     for (int col = 0; col < cols && !rows[static_cast<std::size_t>(row)]; ++col)
       if (mem[(row * cols + col) * 2 + 1] & 0x80) rows.set(static_cast<std::size_t>(row));
-  const pc::Cursor cur = v.cursor(v.shown_page());
-  if (v.cursor_visible() && cur.row >= 0 && cur.row < pc::text_rows)
-    rows.set(static_cast<std::size_t>(cur.row));
   return rows;
 }
 
 void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
-                           int end_row) const {
+                           int end_row, int first_col, int end_col) const {
   const pc::Video& v = machine.video();
   const bool mono = v.adapter() == pc::Adapter::mono;
   const int cols = v.columns();
@@ -111,8 +124,10 @@ void Renderer::render_text(const pc::Machine& machine, pc::Ticks now, Picture& o
   const pc::Cursor cur = v.cursor(v.shown_page());
   out.border = mono ? Rgb{} : colours[static_cast<std::size_t>(v.background())];
 
+  first_col = std::max(first_col, 0);
+  end_col = std::min(end_col, cols);
   for (int row = first_row; row < end_row; ++row) {
-    for (int col = 0; col < cols; ++col) {
+    for (int col = first_col; col < end_col; ++col) {
       const std::uint8_t ch = mem[(row * cols + col) * 2];
       const std::uint8_t attr = mem[(row * cols + col) * 2 + 1];
       Rgb fg, bg;

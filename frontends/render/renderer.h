@@ -53,13 +53,19 @@ class Renderer {
   // picture lines either way), as render() draws them, and leaves the rest of `out` as it is.
   void render_rows(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
                    int end_row) const;
+  // Draws only the cells [first_col, end_col) of text row `row`, as render() draws them (a
+  // cursor blink needs no more).
+  void render_cells(const pc::Machine& machine, pc::Ticks now, Picture& out, int row, int first_col,
+                    int end_col) const;
   // The text rows whose look follows the blink phases (a blinking character, the cursor):
   // pictures of an unchanged display at different times differ in these rows only.
   static std::bitset<pc::text_rows> blinking_rows(const pc::Machine& machine);
+  // Those of them that hold a blinking character.
+  static std::bitset<pc::text_rows> blinking_character_rows(const pc::Machine& machine);
 
  private:
   void render_text(const pc::Machine& machine, pc::Ticks now, Picture& out, int first_row,
-                   int end_row) const;
+                   int end_row, int first_col, int end_col) const;
   void render_graphics(const pc::Machine& machine, Picture& out, int first_row, int end_row) const;
   Phosphor phosphor_ = Phosphor::green;
 };

@@ -38,25 +38,29 @@ Rect united(const Rect& a, const Rect& b) {
 }
 
 Rect changed_region(const render::Picture& before, const render::Picture& after, int first_y,
-                    int end_y) {
-  int top = -1, bottom = -1;
-  int left = render::picture_width, right = 0;  // columns [left, right)
+                    int end_y, int first_x, int end_x) {
   first_y = std::max(first_y, 0);
   end_y = std::min(end_y, render::picture_height);
+  first_x = std::max(first_x, 0);
+  end_x = std::min(end_x, render::picture_width);
+  if (first_x >= end_x) return {};
+  int top = -1, bottom = -1;
+  int left = end_x, right = first_x;  // columns [left, right)
+  const std::size_t span = static_cast<std::size_t>(end_x - first_x) * pixel_bytes;
   for (int y = first_y; y < end_y; ++y) {
     const std::uint8_t* a = before.rgba.data() + static_cast<std::size_t>(y) * row_bytes;
     const std::uint8_t* b = after.rgba.data() + static_cast<std::size_t>(y) * row_bytes;
-    if (std::memcmp(a, b, row_bytes) == 0) continue;
+    if (std::memcmp(a + first_x * pixel_bytes, b + first_x * pixel_bytes, span) == 0) continue;
     if (top < 0) top = y;
     bottom = y;
     // Only the columns outside the band found so far need looking at.
-    for (int x = 0; x < left; ++x) {
+    for (int x = first_x; x < left; ++x) {
       if (std::memcmp(a + x * pixel_bytes, b + x * pixel_bytes, pixel_bytes) != 0) {
         left = x;
         break;
       }
     }
-    for (int x = render::picture_width - 1; x >= right; --x) {
+    for (int x = end_x - 1; x >= right; --x) {
       if (std::memcmp(a + x * pixel_bytes, b + x * pixel_bytes, pixel_bytes) != 0) {
         right = x + 1;
         break;
@@ -76,13 +80,16 @@ ShownPicture::CursorLook ShownPicture::cursor_look(const pc::Video& v) {
 
 // The picture lines [first_y, end_y) just drawn into scratch_ go into the shown picture where
 // they differ from it; returns the part that does.
-Rect ShownPicture::take_lines(int first_y, int end_y) {
+Rect ShownPicture::take_lines(int first_y, int end_y, int first_x, int end_x) {
   shown_.border = scratch_.border;
-  const Rect r = changed_region(shown_, scratch_, first_y, end_y);
-  if (is_empty(r)) return r;
-  const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first_y) * row_bytes);
-  std::copy_n(scratch_.rgba.begin() + offset, static_cast<std::size_t>(end_y - first_y) * row_bytes,
-              shown_.rgba.begin() + offset);
+  const Rect r = changed_region(shown_, scratch_, first_y, end_y, first_x, end_x);
+  // Outside r the lines are the same already.
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto offset = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes +
+                                                    static_cast<std::size_t>(r.x) * pixel_bytes);
+    std::copy_n(scratch_.rgba.begin() + offset, static_cast<std::size_t>(r.w) * pixel_bytes,
+                shown_.rgba.begin() + offset);
+  }
   return r;
 }
 
@@ -104,16 +111,23 @@ Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
       changed = united(changed, take_lines(2 * y, 2 * y + 2));
     }
   } else {
+    // Whole rows where characters changed or blink; elsewhere only the cells where the
+    // cursor was and is, when it blinked, moved or changed its look (a blink draws one cell).
     std::bitset<pc::text_rows> rows = v.rows_changed_since(mark_);
-    if (phase != phase_) rows |= render::Renderer::blinking_rows(machine);
-    if (!(cursor == cursor_)) {
-      for (int row : {cursor_.row, cursor.row})
-        if (row >= 0 && row < pc::text_rows) rows.set(static_cast<std::size_t>(row));
-    }
+    if (phase != phase_) rows |= render::Renderer::blinking_character_rows(machine);
     for (int row = 0; row < pc::text_rows; ++row) {
       if (!rows[static_cast<std::size_t>(row)]) continue;
       renderer_.render_rows(machine, now, scratch_, row, row + 1);
       changed = united(changed, take_lines(row * row_height, (row + 1) * row_height));
+    }
+    if (phase != phase_ || !(cursor == cursor_)) {
+      const int cell_w = render::picture_width / v.columns();
+      for (const CursorLook& c : {cursor_, cursor}) {
+        if (c.row < 0 || c.row >= pc::text_rows || rows[static_cast<std::size_t>(c.row)]) continue;
+        renderer_.render_cells(machine, now, scratch_, c.row, c.column, c.column + 1);
+        changed = united(changed, take_lines(c.row * row_height, (c.row + 1) * row_height,
+                                             c.column * cell_w, (c.column + 1) * cell_w));
+      }
     }
   }
   valid_ = true;

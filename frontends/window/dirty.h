@@ -21,9 +21,10 @@ inline bool is_empty(const Rect& r) {
 Rect united(const Rect& a, const Rect& b);
 
 // The smallest rectangle (picture pixels) holding every pixel that differs, looking only at
-// the pixel rows [first_y, end_y); empty when they are equal.
+// the pixel rows [first_y, end_y) and columns [first_x, end_x); empty when they are equal.
 Rect changed_region(const render::Picture& before, const render::Picture& after, int first_y = 0,
-                    int end_y = render::picture_height);
+                    int end_y = render::picture_height, int first_x = 0,
+                    int end_x = render::picture_width);
 
 // The picture a frontend shows, brought up to date by drawing again only the rows whose
 // screen memory changed, whose blinking moved on, or where the cursor was or is.
@@ -49,7 +50,7 @@ class ShownPicture {
     bool operator==(const CursorLook&) const = default;
   };
   static CursorLook cursor_look(const pc::Video& v);
-  Rect take_lines(int first_y, int end_y);
+  Rect take_lines(int first_y, int end_y, int first_x = 0, int end_x = render::picture_width);
 
   render::Renderer renderer_;
   render::Picture shown_, scratch_;

@@ -23,6 +23,18 @@ void convert(const render::Picture& picture, Rect region, std::uint32_t format, 
              int pitch) {
   const auto* first = picture.rgba.data() +
                       static_cast<std::size_t>((region.y * render::picture_width + region.x) * 4);
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    // The usual window format, done here: SDL's general conversion sets up a blit each call,
+    // which for a cursor blink costs more than the pixels.
+    for (int y = 0; y < region.h; ++y) {
+      const std::uint8_t* in = first + static_cast<std::ptrdiff_t>(y) * render::picture_width * 4;
+      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dest) +
+                                                   static_cast<std::ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < region.w; ++x, in += 4)
+        out[x] = 0xff000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+    }
+    return;
+  }
   SDL_ConvertPixels(region.w, region.h, SDL_PIXELFORMAT_RGBA32, first, render::picture_width * 4,
                     format, dest, pitch);
 }
@@ -37,7 +49,7 @@ std::array<SDL_Rect, 4> bars(int w, int h, Rect area) {
 
 }  // namespace
 
-Presenter::Presenter(SDL_Window* window) : window_(window) {
+Presenter::Presenter(SDL_Window* window, X11Link* x11) : window_(window), x11_(x11) {
   const std::uint32_t format = SDL_GetWindowPixelFormat(window);
   if (software_wanted() && SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format) &&
       SDL_GetWindowSurface(window)) {
@@ -116,6 +128,7 @@ void Presenter::show_on_surface(const render::Picture& picture, Rect area, Rect 
   const Rect t = scaler_.target_of(changed);
   if (is_empty(t)) return;
   const SDL_Rect target{t.x, t.y, t.w, t.h};
+  if (x11_ && x11_->put(*surface, target)) return;
   SDL_UpdateWindowSurfaceRects(window_, &target, 1);
 }
 

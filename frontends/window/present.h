@@ -14,13 +14,14 @@
 #include "frontends/render/renderer.h"
 #include "frontends/window/dirty.h"
 #include "frontends/window/layout.h"
+#include "frontends/window/x11_link.h"
 
 namespace window {
 
 class Presenter {
  public:
-  // Throws std::runtime_error when the window cannot be drawn into.
-  explicit Presenter(SDL_Window* window);
+  // Throws std::runtime_error when the window cannot be drawn into. `x11` may be null.
+  Presenter(SDL_Window* window, X11Link* x11);
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
@@ -49,6 +50,7 @@ class Presenter {
   Scaler scaler_;
   const SDL_Surface* surface_ = nullptr;  // the surface drawn last (a new one is blank)
   int surface_w_ = 0, surface_h_ = 0;
+  X11Link* x11_;  // small changes straight to an X server, if it is one
   // The renderer path.
   std::unique_ptr<SDL_Renderer, SdlDelete> renderer_;
   std::unique_ptr<SDL_Texture, SdlDelete> texture_;

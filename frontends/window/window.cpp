@@ -35,6 +35,10 @@ using Clock = realtime::Clock;
 
 // While sound plays, the queue is topped up this often.
 constexpr auto audio_interval = std::chrono::milliseconds(4);
+// While the window sleeps on its X server: how often SDL's other event sources are looked
+// at anyway, and for how long after an event at every frame.
+constexpr auto full_pump_period = std::chrono::seconds(1);
+constexpr auto pump_often_after_event = std::chrono::milliseconds(500);
 constexpr int min_window_w = 320;
 constexpr int min_window_h = 240;
 
@@ -170,7 +174,13 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   }
 
  private:
-  void pump_events();
+  // Handles the events there are; true when there were any.
+  bool pump_events();
+  // Sleeps up to `ms` for events and handles those that come.
+  void wait_for_events(Clock::time_point wall, int ms);
+  // Handles the events there are, asking SDL only when some may have come. `sent` says
+  // whether the X server sent something, when a wait has just found out.
+  void look_at_events(Clock::time_point wall, std::optional<bool> sent = std::nullopt);
   void handle(const SDL_Event& e);
   bool frontend_key(const SDL_KeyboardEvent& k);
   void hold_while_paused();
@@ -191,6 +201,7 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   // Declared in order of set-up; torn down in reverse.
   SdlVideo sdl_;
   std::unique_ptr<SDL_Window, SdlDelete> window_;
+  std::unique_ptr<X11Link> x11_;  // null unless an X server shows the window
   std::optional<Presenter> screen_;
   speaker_audio::SpeakerAudio audio_;
   KeyTranslator keys_{*this};
@@ -207,6 +218,9 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   bool expose_ = true;
   Clock::duration frame_period_;
   Clock::time_point next_frame_{}, next_events_{};
+  // When SDL's other event sources are looked at next while the window sleeps on X11, and
+  // until when every frame (an input method may answer a key a moment later).
+  Clock::time_point next_full_pump_{}, pump_often_until_{};
   bool idle_ = false;
   pc::Ticks idle_until_ = 0;
   bool input_ = false;
@@ -221,7 +235,11 @@ class WindowDriver final : public pc::Driver, realtime::Waiter, KeySink {
   std::vector<std::string> overlay_lines_;
   overlay::Box overlay_box_;
   render::Picture composed_;
+  std::uint64_t overlay_generation_ = ~std::uint64_t{0};  // the notices' when looked at last
+  Clock::time_point overlay_next_change_{};
   std::string title_;
+  std::string title_program_;  // what title_ was made of
+  bool title_paused_ = false, title_muted_ = false;
   // Figures for FARNGLOCKE_FRONTEND_STATS.
   bool stats_ = std::getenv("FARNGLOCKE_FRONTEND_STATS") != nullptr;
   double first_frame_ms_ = -1;
@@ -251,7 +269,8 @@ WindowDriver::WindowDriver(pc::Machine& m, const Settings& settings, script::Run
                                  SDL_WINDOW_RESIZABLE));
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), min_window_w, min_window_h);
-  screen_.emplace(window_.get());
+  x11_ = X11Link::open(window_.get());
+  screen_.emplace(window_.get(), x11_.get());
   SDL_DisplayMode mode{};
   const int refresh =
       SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
@@ -314,7 +333,7 @@ void WindowDriver::on_time(pc::Machine& m) {
   const auto wall = Clock::now();
   if (wall >= next_events_) {
     next_events_ = wall + frame_period_;
-    pump_events();
+    look_at_events(wall);
     hold_while_paused();
     refresh(wall);
   }
@@ -331,7 +350,7 @@ pc::Ticks WindowDriver::on_idle(pc::Machine& m, pc::Ticks until) {
   if (const auto wall = Clock::now(); wall >= next_events_) {
     next_events_ = wall + frame_period_;
     input_ = false;
-    pump_events();
+    look_at_events(wall);
     hold_while_paused();
     if (input_) return m.now();
   }
@@ -365,11 +384,7 @@ bool WindowDriver::wait_until(Clock::time_point deadline) {
     const auto wake = next_wake(wall, deadline);
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - wall).count();
     input_ = false;
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<long long>(ms, 1)))) {
-      handle(e);
-      pump_events();
-    }
+    wait_for_events(wall, static_cast<int>(std::max<long long>(ms, 1)));
     next_events_ = Clock::now() + frame_period_;  // the wait has just looked at them
     if (paused_) {
       hold_while_paused();
@@ -379,10 +394,45 @@ bool WindowDriver::wait_until(Clock::time_point deadline) {
   }
 }
 
-void WindowDriver::pump_events() {
+bool WindowDriver::pump_events() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  bool any = false;
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    any = true;
+  }
   keys_.end_of_events();
+  return any;
+}
+
+void WindowDriver::wait_for_events(Clock::time_point wall, int ms) {
+  if (!x11_) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) {
+      handle(e);
+      pump_events();
+    }
+    return;
+  }
+  // The X server wakes us; SDL's other sources are looked at each frame while they may have
+  // something (an open controller, an input method after a key) and once a second else
+  // (a controller plugged in).
+  const bool often = !controllers_.empty() || wall < pump_often_until_;
+  if (often)
+    ms = std::min(
+        ms, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(frame_period_).count()));
+  look_at_events(Clock::now(), x11_->wait(ms));
+}
+
+void WindowDriver::look_at_events(Clock::time_point wall, std::optional<bool> sent) {
+  if (x11_) {
+    // Nothing from the X server and SDL's other sources not due: nothing to ask SDL.
+    const bool others_due =
+        !controllers_.empty() || wall < pump_often_until_ || wall >= next_full_pump_;
+    if (!others_due && !(sent ? *sent : x11_->wait(0))) return;
+    next_full_pump_ = wall + full_pump_period;
+  }
+  if (pump_events()) pump_often_until_ = wall + pump_often_after_event;
 }
 
 void WindowDriver::handle(const SDL_Event& e) {
@@ -589,6 +639,12 @@ void WindowDriver::open_controller(int device_index) {
 }
 
 void WindowDriver::update_overlay(Clock::time_point wall) {
+  // Nothing over the picture, nothing to be shown and no notice posted since: as it was.
+  if (overlay_lines_.empty() && !help_shown_ && notices_.generation() == overlay_generation_ &&
+      wall < overlay_next_change_)
+    return;
+  overlay_generation_ = notices_.generation();
+  overlay_next_change_ = notices_.next_change(wall);
   std::vector<std::string> lines;
   overlay::Box box;
   if (help_shown_) {
@@ -612,6 +668,13 @@ void WindowDriver::update_overlay(Clock::time_point wall) {
 }
 
 void WindowDriver::update_title() {
+  // Made again only when what it tells changed (this runs at every frame).
+  if (title_program_ == machine_.program() && title_paused_ == paused_ && title_muted_ == muted_ &&
+      !title_.empty())
+    return;
+  title_program_ = machine_.program();
+  title_paused_ = paused_;
+  title_muted_ = muted_;
   std::string title = "FARNGLOCKE";
   if (!machine_.program().empty()) {
     std::string name = machine_.program();

@@ -37,12 +37,16 @@ TEST(ChangedRegion, BoundsEveryDifferingPixel) {
   }
 }
 
-TEST(ChangedRegion, LooksOnlyAtTheGivenRows) {
+TEST(ChangedRegion, LooksOnlyAtTheGivenRowsAndColumns) {
   render::Picture a, b;
   set(b, 7, 3, 1);
   set(b, 9, 40, 1);
-  EXPECT_EQ(window::changed_region(a, b, 16, 48), (Rect{9, 40, 1, 1}));
+  set(b, 100, 41, 1);
+  EXPECT_EQ(window::changed_region(a, b, 16, 48), (Rect{9, 40, 92, 2}));
   EXPECT_EQ(window::changed_region(a, b, 4, 40), (Rect{}));
+  EXPECT_EQ(window::changed_region(a, b, 0, 48, 8, 16), (Rect{9, 40, 1, 1}));
+  EXPECT_EQ(window::changed_region(a, b, 0, 48, 100, 101), (Rect{100, 41, 1, 1}));
+  EXPECT_EQ(window::changed_region(a, b, 0, 48, 10, 100), (Rect{}));
 }
 
 TEST(ChangedRegion, UnitedIgnoresEmpty) {
