@@ -10,6 +10,13 @@ namespace {
 constexpr std::size_t pixel_bytes = 4;
 constexpr std::size_t row_bytes = render::picture_width * pixel_bytes;
 
+// Pixel x of a picture line, as one word.
+std::uint32_t pixel(const std::uint8_t* line, int x) {
+  std::uint32_t v;
+  std::memcpy(&v, line + static_cast<std::ptrdiff_t>(x) * pixel_bytes, pixel_bytes);
+  return v;
+}
+
 // For each of `size` destination pixels, the source pixel (of `source_size`) under its centre.
 std::vector<int> centre_samples(int size, int source_size) {
   std::vector<int> samples(static_cast<std::size_t>(std::max(size, 0)));
@@ -55,13 +62,13 @@ Rect changed_region(const render::Picture& before, const render::Picture& after,
     bottom = y;
     // Only the columns outside the band found so far need looking at.
     for (int x = first_x; x < left; ++x) {
-      if (std::memcmp(a + x * pixel_bytes, b + x * pixel_bytes, pixel_bytes) != 0) {
+      if (pixel(a, x) != pixel(b, x)) {
         left = x;
         break;
       }
     }
     for (int x = end_x - 1; x >= right; --x) {
-      if (std::memcmp(a + x * pixel_bytes, b + x * pixel_bytes, pixel_bytes) != 0) {
+      if (pixel(a, x) != pixel(b, x)) {
         right = x + 1;
         break;
       }

@@ -1,6 +1,7 @@
 #include "frontends/window/present.h"
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace window {
@@ -28,10 +29,14 @@ void convert(const render::Picture& picture, Rect region, std::uint32_t format, 
     // which for a cursor blink costs more than the pixels.
     for (int y = 0; y < region.h; ++y) {
       const std::uint8_t* in = first + static_cast<std::ptrdiff_t>(y) * render::picture_width * 4;
-      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dest) +
-                                                   static_cast<std::ptrdiff_t>(y) * pitch);
-      for (int x = 0; x < region.w; ++x, in += 4)
-        out[x] = 0xff000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+      std::uint8_t* out = static_cast<std::uint8_t*>(dest) + static_cast<std::ptrdiff_t>(y) * pitch;
+      for (int x = 0; x < region.w; ++x) {
+        // R G B A in memory, read as one word: red and blue change places.
+        std::uint32_t v;
+        std::memcpy(&v, in + 4 * x, 4);
+        v = 0xff000000u | (v & 0x0000ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+        std::memcpy(out + 4 * x, &v, 4);
+      }
     }
     return;
   }
