@@ -20,6 +20,8 @@ missing=()
 for n in "${needs[@]}"; do
   command -v "${n%%:*}" >/dev/null || missing+=("${n#*:}")
 done
+# The page's scripts are minified with terser, a Node.js module without a command.
+[ -f /usr/share/nodejs/terser/package.json ] || missing+=(node-terser)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
