@@ -7,7 +7,9 @@
 //   - calls through JavaScript for exceptions (invoke_*): their first argument is the table
 //     index of the callee, mostly a constant; otherwise every table function of the
 //     callee's signature,
-//   - calls through a pointer (call_indirect): every table function of that type whose
+//   - calls through a pointer (call_indirect) in a body that merged functions share: the
+//     functions whose table indices its callers pass,
+//   - other calls through a pointer (call_indirect): every table function of that type whose
 //     index the program can hold: one that stands in the data (vtables, tables of
 //     functions) or as a constant in the code other than an invoke_'s first argument. A
 //     function that is in the table only for invoke_ calls is never called through a pointer
@@ -52,6 +54,7 @@ const signatureOf = new Map(); // function index -> signature
 const table = []; // table slot -> function index
 const calls = new Map(); // caller -> Set of callees (direct, and through invoke_ with a constant)
 const indirectTypes = new Map(); // caller -> Set of signatures it calls through a pointer
+const constantArguments = new Map(); // callee -> constants its callers pass
 const addTo = (map, key, value) => {
   if (!map.has(key)) map.set(key, new Set());
   map.get(key).add(value);
@@ -106,6 +109,12 @@ for (let i = 0; i < wat.length; i++) {
   for (const m of line.matchAll(/\(call \$(fimport\$\d+|\d+)\b(.*)/g)) {
     const callee = indexOf(m[1]);
     addTo(calls, current, callee);
+    // The constants among its operands (one indentation deeper, each on a line of its own).
+    const depth = line.search(/\S/);
+    for (let k = i + 1; k < wat.length && wat[k].search(/\S/) > depth; k++) {
+      const operand = /^(\s*)\(i32\.const (\d+)\)/.exec(wat[k]);
+      if (operand && operand[1].length === depth + 1) addTo(constantArguments, callee, Number(operand[2]));
+    }
     const invoked = invokedSignature(names.get(callee) || '');
     if (invoked === null) continue;
     // The table index is the first operand, on the same line or the next.
@@ -143,7 +152,7 @@ table.forEach((f, slot) => {
 // no class of the collection derives from one of theirs but for exceptions (whose
 // functions never wait). So a library function's call through a pointer goes to the
 // library's table functions only.
-const library = (name) => !name.includes('::') ? name !== 'main' : /^(byn\$mgfn-shared\$)?(std::|void std::|bool std::|int std::|unsigned |char |long |decltype|__cxxabiv1|non-virtual thunk to std|virtual thunk to std)/.test(name);
+const library = (name) => !name.includes('::') ? name !== 'main' : /^(std::|void std::|bool std::|int std::|unsigned |char |long |decltype|__cxxabiv1|non-virtual thunk to std|virtual thunk to std)/.test(name);
 // std::function's calls of what it holds: they go anywhere.
 const functionCall = /(__value_func|function)<.*>::operator\(\)\(/;
 const heldByLibrary = new Map();
@@ -161,8 +170,18 @@ for (const index of signatureOf.keys()) {
   const name = names.get(index) || '';
   // JavaScript's calls for invoke_ go to any table function (the dynCall_ functions), as do the
   // wrappers of invoke_ imports with 64-bit arguments (legalfunc$invoke_).
-  const targets = /^(legalstub\$dynCall_|dynCall_|legalfunc\$invoke_)/.test(name) ? anyOfType : library(name) && !functionCall.test(name) ? heldByLibrary : ofType;
-  for (const type of indirectTypes.get(index) || []) for (const f of targets.get(type) || []) callees.add(f);
+  const types = indirectTypes.get(index) || new Set();
+  if (name.startsWith('byn$mgfn-shared$')) {
+    // A body shared by merged functions calls what differed between them through a pointer
+    // that their thunks pass as a constant.
+    for (const slot of constantArguments.get(index) || []) {
+      if (table[slot] !== undefined && types.has(signatureOf.get(table[slot]))) callees.add(table[slot]);
+    }
+    types.clear();
+  }
+  const libraryCall = library(name) && !functionCall.test(name);
+  const targets = /^(legalstub\$dynCall_|dynCall_|legalfunc\$invoke_)/.test(name) ? anyOfType : libraryCall ? heldByLibrary : ofType;
+  for (const type of types) for (const f of targets.get(type) || []) callees.add(f);
   for (const callee of callees) addTo(callersOf, callee, index);
 }
 // The imports that wait: JavaScript functions that suspend through Asyncify.
