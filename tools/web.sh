@@ -35,7 +35,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # font compiler) run under this Node.js; emcmake's default adds an option that today's
 # Node.js refuses.
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DFARNGLOCKE_WEB=ON \
+  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DFARNGLOCKE_WEB=ON \
   -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build" --target farnglocke_page -j"${JOBS:-6}"

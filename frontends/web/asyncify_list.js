@@ -73,6 +73,19 @@ const watString = (text) => {
   }
   return bytes;
 };
+// A call through a pointer whose table index is loaded from where another load points
+// (a virtual call: the slot at an offset into the object's vtable): that offset, else null.
+const depthOf = (k) => wat[k].search(/\S/);
+function virtualCallOffset(i) {
+  const depth = depthOf(i);
+  let last = -1;
+  for (let k = i + 1; k < wat.length && depthOf(k) > depth; k++) if (depthOf(k) === depth + 1 && wat[k][depth + 1] === '(') last = k;
+  if (last < 0) return null;
+  const outer = /^\s*\(i32\.load(?: offset=(\d+))?(?: align=\d+)?$/.exec(wat[last]);
+  if (!outer || !/^\s*\(i32\.load\b/.test(wat[last + 1] || '') || depthOf(last + 1) !== depth + 2) return null;
+  return Number(outer[1] || 0);
+}
+const virtualCalls = new Map(); // caller -> Set of "signature offset" of its virtual calls
 let current = null;
 for (let i = 0; i < wat.length; i++) {
   const line = wat[i];
@@ -105,7 +118,12 @@ for (let i = 0; i < wat.length; i++) {
   }
   if (line.startsWith(' (')) current = null;
   if (current === null) continue;
-  for (const m of line.matchAll(/\(call_indirect (?:\$\S+ )?\(type \$([^)]+)\)/g)) addTo(indirectTypes, current, m[1]);
+  const indirect = /\(call_indirect (?:\$\S+ )?\(type \$([^)]+)\)/.exec(line);
+  if (indirect) {
+    const offset = virtualCallOffset(i);
+    if (offset === null) addTo(indirectTypes, current, indirect[1]);
+    else addTo(virtualCalls, current, `${indirect[1]} ${offset}`);
+  }
   for (const m of line.matchAll(/\(call \$(fimport\$\d+|\d+)\b(.*)/g)) {
     const callee = indexOf(m[1]);
     addTo(calls, current, callee);
@@ -137,12 +155,32 @@ const end = Math.max(...data.map(([at, bytes]) => at + bytes.length));
 const memory = new Uint8Array(end + 4);
 for (const [at, bytes] of data) memory.set(bytes, at);
 const words = new DataView(memory.buffer);
-for (let at = 0; at + 4 <= end; at += 4) held.add(words.getInt32(at, true));
+const dataWords = new Set();
+for (let at = 0; at + 4 <= end; at += 4) dataWords.add(words.getInt32(at, true));
+for (const word of dataWords) held.add(word);
+
+// A virtual call's slot at an offset: what stands there from any address the program holds
+// (a vtable's address is stored into each object by its constructor, or stands in the
+// data). This takes it that the program keeps no tables of function pointers outside the
+// data (its pointers to functions are program entries and callbacks, held in variables).
+const dataStart = Math.min(...data.map(([at]) => at));
+const addresses = [...new Set([...constants, ...dataWords])].filter((a) => a >= dataStart && a % 4 === 0 && a < end);
+const atOffset = new Map(); // offset -> Set of slots
+function slotsAt(offset) {
+  if (!atOffset.has(offset)) {
+    const slots = new Set();
+    for (const a of addresses) if (a + offset + 4 <= end) slots.add(words.getInt32(a + offset, true));
+    atOffset.set(offset, slots);
+  }
+  return atOffset.get(offset);
+}
 
 const ofType = new Map(); // signature -> table functions of it that the program holds
 const anyOfType = new Map(); // signature -> every table function of it
+const slotsOf = new Map(); // table function -> its slots
 table.forEach((f, slot) => {
   if (f === undefined) return;
+  addTo(slotsOf, f, slot);
   if (held.has(slot)) addTo(ofType, signatureOf.get(f), f);
   addTo(anyOfType, signatureOf.get(f), f);
 });
@@ -159,7 +197,7 @@ const heldByLibrary = new Map();
 for (const [type, functions] of ofType) {
   for (const f of functions) {
     const name = names.get(f) || '';
-    if (library(name) && !/^std::__2::__function::__func</.test(name)) addTo(heldByLibrary, type, f);
+    if (library(name) && !/^std::__2::__function::__func</.test(name) && !functionCall.test(name)) addTo(heldByLibrary, type, f);
   }
 }
 
@@ -180,8 +218,14 @@ for (const index of signatureOf.keys()) {
     types.clear();
   }
   const libraryCall = library(name) && !functionCall.test(name);
-  const targets = /^(legalstub\$dynCall_|dynCall_|legalfunc\$invoke_)/.test(name) ? anyOfType : libraryCall ? heldByLibrary : ofType;
+  const anywhere = /^(legalstub\$dynCall_|dynCall_|legalfunc\$invoke_)/.test(name);
+  const targets = anywhere ? anyOfType : libraryCall ? heldByLibrary : ofType;
   for (const type of types) for (const f of targets.get(type) || []) callees.add(f);
+  for (const call of virtualCalls.get(index) || []) {
+    const [type, offset] = call.split(' ');
+    const slots = slotsAt(Number(offset));
+    for (const f of targets.get(type) || []) if (anywhere || [...slotsOf.get(f)].some((slot) => slots.has(slot))) callees.add(f);
+  }
   for (const callee of callees) addTo(callersOf, callee, index);
 }
 // The imports that wait: JavaScript functions that suspend through Asyncify.
@@ -240,11 +284,12 @@ function paired(name) {
   }
   return stack.length === 0;
 }
+// Emscripten reads a '.' in the list as a space: a wildcard stands for it.
 function pattern(name) {
-  if (paired(name)) return name;
+  if (paired(name)) return name.replaceAll('.', '*');
   const bare = name.replaceAll('(anonymous namespace)::', '*');
   const paren = topLevelParen(bare);
-  return paren < 0 ? bare : `${bare.slice(0, paren)}*`;
+  return (paren < 0 ? bare : `${bare.slice(0, paren)}*`).replaceAll('.', '*');
 }
 const only = new Set([...mayWait].map((index) => pattern(names.get(index))));
 fs.writeFileSync(onlyFile, JSON.stringify([...only].sort(), null, 1) + '\n');

@@ -17,7 +17,7 @@ const names = [
   'game::Game::run()', // 6: called through invoke_vi with a constant
   'game::Game::draw()', // 7: in the table for invoke_ only, never waits
   'files::Store::save()', // 8: waits on fd_sync
-  'game::Menu::pick(int)', // 9: calls through a pointer of type i32 -> none
+  'game::Menu::pick(int)', // 9: a virtual call of type i32 -> none, the vtable's third slot
   'game::Step::run()', // 10: in a vtable (the data), waits
   'std::__2::thing::release()', // 11: the library calling through a pointer
   'legalfunc$invoke_vij', // 12
@@ -40,6 +40,10 @@ const wat = `(module
  (elem (i32.const 1) $1 $2 $5 $8 $12 $3)
  (data (i32.const 1024) "\\00\\00\\00\\00\\00\\00\\00\\00\\03\\00\\00\\00")
  (func $0 (result i32)
+  (i32.store
+   (i32.const 4096)
+   (i32.const 1024)
+  )
   (call $fimport$2
    (i32.const 1)
    (i32.const 0)
@@ -167,7 +171,7 @@ test('every way to a wait is followed, and nothing else is instrumented', () => 
     'files::Store::save()', // fd_sync suspends too
     'game::Clock::tick(long long)',
     'game::Game::run()', // through invoke_vi's constant table index
-    'game::Menu::pick(int)', // through a pointer to a function in the data (Step::run)
+    'game::Menu::pick(int)', // through the vtable that main stores (Step::run)
     'game::Quiet::run()',
     'game::Score::show()', // through legalfunc$invoke_vij
     'game::Step::run()',
