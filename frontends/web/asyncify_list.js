@@ -9,6 +9,8 @@
 //     callee's signature,
 //   - calls through a pointer (call_indirect) in a body that merged functions share: the
 //     functions whose table indices its callers pass,
+//   - virtual calls (the table index loaded from the object's vtable): the functions of
+//     that type at that offset into a vtable,
 //   - other calls through a pointer (call_indirect): every table function of that type whose
 //     index the program can hold: one that stands in the data (vtables, tables of
 //     functions) or as a constant in the code other than an invoke_'s first argument. A
@@ -206,8 +208,6 @@ const callersOf = new Map();
 for (const index of signatureOf.keys()) {
   const callees = new Set(calls.get(index) || []);
   const name = names.get(index) || '';
-  // JavaScript's calls for invoke_ go to any table function (the dynCall_ functions), as do the
-  // wrappers of invoke_ imports with 64-bit arguments (legalfunc$invoke_).
   const types = indirectTypes.get(index) || new Set();
   if (name.startsWith('byn$mgfn-shared$')) {
     // A body shared by merged functions calls what differed between them through a pointer
@@ -218,6 +218,8 @@ for (const index of signatureOf.keys()) {
     types.clear();
   }
   const libraryCall = library(name) && !functionCall.test(name);
+  // JavaScript's calls for invoke_ go to any table function (the dynCall_ functions), as do the
+  // wrappers of invoke_ imports with 64-bit arguments (legalfunc$invoke_).
   const anywhere = /^(legalstub\$dynCall_|dynCall_|legalfunc\$invoke_)/.test(name);
   const targets = anywhere ? anyOfType : libraryCall ? heldByLibrary : ofType;
   for (const type of types) for (const f of targets.get(type) || []) callees.add(f);
