@@ -128,7 +128,9 @@ for (let i = 0; i < wat.length; i++) {
   }
   for (const m of line.matchAll(/\(call \$(fimport\$\d+|\d+)\b(.*)/g)) {
     const callee = indexOf(m[1]);
-    addTo(calls, current, callee);
+    // A wrapper of an invoke_ import leads where its table index does (below): the wrapper
+    // waits when any of its callees can, but its callers only when theirs can.
+    if (!(names.get(callee) || '').startsWith('legalfunc$invoke_')) addTo(calls, current, callee);
     // The constants among its operands (one indentation deeper, each on a line of its own).
     const depth = line.search(/\S/);
     for (let k = i + 1; k < wat.length && wat[k].search(/\S/) > depth; k++) {
