@@ -20,6 +20,8 @@ missing=()
 for n in "${needs[@]}"; do
   command -v "${n%%:*}" >/dev/null || missing+=("${n#*:}")
 done
+# The page's scripts are minified with terser, a Node.js module without a command.
+[ -f /usr/share/nodejs/terser/package.json ] || missing+=(node-terser)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
@@ -33,7 +35,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # font compiler) run under this Node.js; emcmake's default adds an option that today's
 # Node.js refuses.
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DFARNGLOCKE_WEB=ON \
+  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DFARNGLOCKE_WEB=ON \
   -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build" --target farnglocke_page -j"${JOBS:-6}"
