@@ -233,6 +233,36 @@ test('every program of the menu starts in the page', async () => {
   await context.close();
 });
 
+// Random keys in every program for a few seconds: the page must neither fail nor stop (a
+// function left out of Asyncify's list fails as soon as a wait passes through it).
+test('random keys in every program keep the page running', async () => {
+  const names = fs.readFileSync(path.join(root, 'assets', 'SPIELE.DAT'), 'latin1')
+                    .split(/\r?\n/).filter((l) => l.includes(',')).map((l) => l.split(',')[1].trim());
+  const keys = ['Enter', 'Enter', 'Space', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+                'Backspace', 'F1', 'F2', 'j', 'n', 'y', 'J', 'N', '1', '2', '3', '5', '9', '0', 'a', 'e', 'q',
+                's', ',', '.', '-'];
+  let seed = 20261220;
+  const random = () => {  // mulberry32: the same keys every run
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const { context, page, problems } = await open();
+  for (const name of names) {
+    await page.goto(`${base}?program=${name}`);
+    await page.waitForFunction((n) => window.farnglocke.programName === n.toUpperCase() &&
+                                      window.farnglocke.frames > 0, name, { timeout: 20000 });
+    for (let i = 0; i < 60; i++) {
+      await page.keyboard.press(keys[Math.floor(random() * keys.length)]);
+      await page.waitForTimeout(Math.floor(random() * 120));
+    }
+    await page.waitForTimeout(300);
+    assert.deepEqual(problems, [], `after random keys in ${name}`);
+  }
+  await context.close();
+});
+
 test('a print job opens in a print view of its own and is offered as text', async () => {
   const { context, page, problems } = await open('?program=autokosten');
   await until(page, 'GEBEN SIE BITTE EIN');
