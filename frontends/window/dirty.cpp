@@ -129,12 +129,14 @@ Rect ShownPicture::update(const pc::Machine& machine, pc::Ticks now) {
     }
     if (phase != phase_ || !(cursor == cursor_)) {
       const int cell_w = render::picture_width / v.columns();
-      for (const CursorLook& c : {cursor_, cursor}) {
-        if (c.row < 0 || c.row >= pc::text_rows || rows[static_cast<std::size_t>(c.row)]) continue;
+      auto draw_cell = [&](const CursorLook& c) {
+        if (c.row < 0 || c.row >= pc::text_rows || rows[static_cast<std::size_t>(c.row)]) return;
         renderer_.render_cells(machine, now, scratch_, c.row, c.column, c.column + 1);
         changed = united(changed, take_lines(c.row * row_height, (c.row + 1) * row_height,
                                              c.column * cell_w, (c.column + 1) * cell_w));
-      }
+      };
+      draw_cell(cursor);
+      if (cursor.row != cursor_.row || cursor.column != cursor_.column) draw_cell(cursor_);
     }
   }
   valid_ = true;

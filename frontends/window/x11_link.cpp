@@ -98,6 +98,10 @@ bool X11Link::put(const SDL_Surface&, const SDL_Rect&) {
   return false;
 }
 
+bool X11Link::wait(int) {
+  return true;
+}
+
 #endif
 
 X11Link::X11Link(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
