@@ -14,6 +14,10 @@ unset SDL_AUDIODRIVER
 socket=$work/pulse.sock
 export PULSE_SERVER=unix:$socket
 session=fs$$
+# Each session gets a tmux server of its own: a session started right after the last one
+# was killed may reach the old server while it exits ("server exited unexpectedly").
+tmux_server=0
+tmux() { command tmux -L "s$tmux_server" "$@"; }
 # Without shared memory: some containers' shared memory loses the client's samples.
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
   -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
@@ -35,6 +39,7 @@ expect() {
 # The loudest sample the sink heard while the program played its scale again ($1: options),
 # into $work/loudest (not through a command substitution, whose pipe the program would keep).
 loudest() {
+  tmux_server=$((tmux_server + 1))
   tmux new-session -d -s $session -x 100 -y 30 \
     "'$exe' --frontend terminal --dir '$work/dir' $1 testsound; sleep 30"
   expect "A>"

@@ -6,6 +6,10 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77
 rm -rf "$work" && mkdir -p "$work/dir"
 export TMUX_TMPDIR=$work  # a server of our own
 session=ft$$
+# Each session gets a tmux server of its own: a session started right after the last one
+# was killed may reach the old server while it exits ("server exited unexpectedly").
+tmux_server=0
+tmux() { command tmux -L "s$tmux_server" "$@"; }
 fail() { echo "FAIL: $*"; tmux capture-pane -p -t $session 2>/dev/null; tmux kill-server 2>/dev/null; exit 1; }
 # Polls the pane until it shows $1 (a fixed string), up to 10 s.
 expect() {
@@ -17,6 +21,7 @@ expect() {
 }
 start() {
   rm -f "$work/status" "$work/after"
+  tmux_server=$((tmux_server + 1))
   tmux new-session -d -s $session -x 100 -y 30 \
     "stty -g > '$work/before'; '$exe' --frontend terminal --dir '$work/dir' $1 & p=\$!; echo \$p > '$work/pid'; wait \$p; echo \$? > '$work/status'; stty -g > '$work/after'; sleep 30"
 }

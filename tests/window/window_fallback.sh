@@ -14,6 +14,10 @@ cp "$src/assets/SPIELE.DAT" "$work/dir/"
 export DISPLAY=:$((50000 + $$ % 10000))
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+# Each session gets a tmux server of its own: a session started right after the last one
+# was killed may reach the old server while it exits ("server exited unexpectedly").
+tmux_server=0
+tmux() { command tmux -L "s$tmux_server" "$@"; }
 # stderr without the leak checker's table of suppressions (sanitizer builds print it).
 own_lines() {
   grep -cvE '^$|^-+$|^Suppressions used:|^ +count +bytes +template|^ +[0-9]+ +[0-9]+ ' "$1"
@@ -46,13 +50,14 @@ one_line_2 name
 grep -q "no program named 'knsup'; the programs are spiele, .*knusp" "$work/name.err" ||
   fail "an unknown program: $(cat "$work/name.err")"
 
-if command -v tmux >/dev/null 2>&1; then
+if type -P tmux >/dev/null; then
   session=ff$$
   # The default frontend: no window opens, so the terminal; then a --dir without the list.
   for case in fallback empty; do
     dir=$work/dir
     [ $case = empty ] && dir=$work/empty
     rm -f "$work/after"
+    tmux_server=$((tmux_server + 1))
     tmux new-session -d -s $session -x 100 -y 30 \
       "'$exe' --dir '$dir' testtext 2> '$work/$case.err'; touch '$work/after'; sleep 30"
     sleep 3
