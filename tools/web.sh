@@ -34,10 +34,19 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Built for size: the page's download is most of its start-up time. Build-time tools (the
 # font compiler) run under this Node.js; emcmake's default adds an option that today's
 # Node.js refuses.
-emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DFARNGLOCKE_WEB=ON \
-  -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+# Two modules: one for browsers with stack switching, the page's first choice, and one
+# instrumented with Asyncify for the others (a configuration of its own inside the first).
+configure() {  # BUILD_DIR OPTIONS...
+  local dir=$1
+  shift
+  emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DFARNGLOCKE_WEB=ON \
+    -DFARNGLOCKE_TESTS=OFF -DFARNGLOCKE_BENCH=OFF -DFARNGLOCKE_WINDOW=OFF -DFARNGLOCKE_WERROR=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" "$@" >/dev/null
+}
+configure "$build/asyncify" -DFARNGLOCKE_WEB_WAIT=asyncify
+cmake --build "$build/asyncify" --target farnglocke_module -j"${JOBS:-6}"
+configure "$build" -DFARNGLOCKE_WEB_WAIT=jspi -DFARNGLOCKE_WEB_FALLBACK="$PWD/$build/asyncify/module"
 cmake --build "$build" --target farnglocke_page -j"${JOBS:-6}"
 # Each file also compressed, for servers that hand those out (tools/web.sh serve does).
 node frontends/web/serve.js --pack "$build/page"
@@ -65,6 +74,9 @@ case "$mode" in
     fi
     FARNGLOCKE_PAGE="$PWD/$build/page" FARNGLOCKE_EXE="$PWD/$exe" \
       NODE_PATH="$PWD/$npm_dir/node_modules" node --test tests/web/
+    # Once more as a browser without stack switching sees the page.
+    FARNGLOCKE_PAGE="$PWD/$build/page" FARNGLOCKE_EXE="$PWD/$exe" FARNGLOCKE_WEB_MODULE=asyncify \
+      NODE_PATH="$PWD/$npm_dir/node_modules" node --test tests/web/web.test.js
     ;;
   *) echo "usage: tools/web.sh [build | serve [PORT] | test]" >&2; exit 2 ;;
 esac

@@ -19,8 +19,13 @@
 #include "pc/cp437.h"
 
 // The page's side (page/pre.js keeps the state these work on).
-// Sleeps up to `ms`; a key event wakes it at once.
+// Sleeps up to `ms`; a key event wakes it at once. With stack switching the page makes this
+// import suspend the module until the returned promise settles (page/jspi.js).
+#if FARNGLOCKE_WEB_JSPI
+EM_JS(void, web_sleep, (double ms), { return Module.farnglocke.sleep(ms); });
+#else
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.farnglocke.sleep(ms); });
+#endif
 // The next key event as "d|u code key flags" (flags: s c a g) or "t text" (typed text no key
 // explains: an input method, a phone's keyboard), 0 when there is none.
 EM_JS(int, web_take_key, (char* buffer, int size), {

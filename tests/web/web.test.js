@@ -23,6 +23,16 @@ const { createServer } = require(path.join(root, 'frontends', 'web', 'serve.js')
 
 let server, base, browser;
 
+// FARNGLOCKE_WEB_MODULE=asyncify: the page as a browser without stack switching sees it,
+// which loads the module instrumented with Asyncify.
+const asyncify = process.env.FARNGLOCKE_WEB_MODULE === 'asyncify';
+const moduleName = asyncify ? 'farnglocke-asyncify' : 'farnglocke';
+async function newContext(options) {
+  const context = await browser.newContext(options);
+  if (asyncify) await context.addInitScript(() => { delete WebAssembly.Suspending; });
+  return context;
+}
+
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
@@ -58,7 +68,7 @@ after(async () => {
 });
 
 async function open(query = '', options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 800 }, locale: 'de-DE',
+  const context = await newContext({ viewport: { width: 1024, height: 800 }, locale: 'de-DE',
                                              serviceWorkers: 'block', ...options });
   const page = await context.newPage();
   const problems = [];
@@ -102,7 +112,7 @@ test('the menu appears and its start-up time is reported', async (t) => {
   const trivial = await listen(trivialServer);
   const runs = [];
   for (let i = 0; i < 5; i++) {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'block' });
+    const context = await newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'block' });
     await timeMenu(context);
     const page = await context.newPage();
     const problems = [];
@@ -115,6 +125,9 @@ test('the menu appears and its start-up time is reported', async (t) => {
     // What came over the wire (compressed as the server sent it) and unpacked.
     const bytes = await page.evaluate(() => performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
       .reduce((sum, e) => ({ wire: sum.wire + e.encodedBodySize, files: sum.files + e.decodedBodySize }), { wire: 0, files: 0 }));
+    const loaded = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((e) => new URL(e.name).pathname.slice(1)).filter((f) => f.startsWith('farnglocke')).sort());
+    assert.deepEqual(loaded, [`${moduleName}.js`, `${moduleName}.wasm`]);
     await page.goto(trivial);
     const plain = await page.evaluate(() => window.shownAt);
     runs.push({ menu, plain, bytes });
@@ -126,11 +139,11 @@ test('the menu appears and its start-up time is reported', async (t) => {
   trivialServer.close();
   fs.rmSync(trivialDir, { recursive: true });
   const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  const gzipped = ['index.html', 'page.js', 'page.css', 'manifest.webmanifest', 'icon.svg', 'farnglocke.js', 'farnglocke.wasm']
+  const gzipped = ['index.html', 'page.js', 'page.css', 'manifest.webmanifest', 'icon.svg', `${moduleName}.js`, `${moduleName}.wasm`]
                       .reduce((n, f) => n + require('node:zlib').gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length, 0);
   t.diagnostic(`menu shown ${Math.round(median(runs.map((r) => r.menu)))} ms after navigation (median of ${runs.length}; ` +
                `a trivial page ${Math.round(median(runs.map((r) => r.plain)))} ms); transferred ${runs[0].bytes.wire} bytes ` +
-               `(${runs[0].bytes.files} unpacked); ${gzipped} bytes gzipped`);
+               `(${runs[0].bytes.files} unpacked); ${gzipped} bytes gzipped (module ${moduleName})`);
 });
 
 test('typed keys start a program from the menu', async () => {
@@ -495,7 +508,10 @@ test('labels follow the browser\'s language: German, or English when asked for',
   }
 });
 
-test('the page is installable, starts without a network after the first visit, and a new build replaces the cache', async () => {
+// The service worker picks the module by the same test as the page, which the forced
+// fallback changes for the page only.
+test('the page is installable, starts without a network after the first visit, and a new build replaces the cache',
+     { skip: asyncify && 'the service worker would keep the other module' }, async () => {
   // Build 1 differs from build 0 in its service worker's version, as a new build does.
   let build = 0;
   const rewrite = (name, data) => (name === 'sw.js' && build > 0
@@ -503,7 +519,7 @@ test('the page is installable, starts without a network after the first visit, a
   const own = createServer(pageDir, { rewrite });
   const address = await listen(own);
   const port = own.address().port;
-  const context = await browser.newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'allow' });
+  const context = await newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'allow' });
   const page = await context.newPage();
   await page.goto(address);
   await until(page, 'Programm-Wahl:');

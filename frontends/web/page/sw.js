@@ -4,8 +4,10 @@
 // build installs beside the old one and removes it once it has taken over.
 const version = '@BUILD_HASH@';
 const cacheName = `farnglocke-${version}`;
+// The module the page loads in this browser (index.html chooses it the same way).
+const module = typeof WebAssembly === 'object' && 'Suspending' in WebAssembly ? 'farnglocke' : 'farnglocke-asyncify';
 const files = ['./', 'index.html', 'page.js', 'page.css', 'print.html', 'print.js',
-               'manifest.webmanifest', 'icon.svg', 'farnglocke.js', 'farnglocke.wasm'];
+               'manifest.webmanifest', 'icon.svg', `${module}.js`, `${module}.wasm`];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
