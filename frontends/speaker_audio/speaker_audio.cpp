@@ -8,8 +8,10 @@ namespace speaker_audio {
 
 namespace {
 
-// After this much silence the device is paused, so an idle window costs nothing for sound.
-constexpr double pause_after_quiet_seconds = 0.5;
+// After this much silence the device is closed: an open device, even a paused one, keeps
+// the sound library's thread waking a thousand times a second or more. A sound server may
+// take a while to start a new stream, so short pauses in the sound keep it open.
+constexpr double close_after_quiet_seconds = 5.0;
 // More than this queued means the device runs slower than the clock: start afresh.
 constexpr double max_queued_seconds = 0.08;
 
@@ -34,19 +36,34 @@ bool sound_output_present() {
 SpeakerAudio::SpeakerAudio() {
   if (!sound_output_present()) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  // Open from the start (the stream is running when the first sound comes); after a long
+  // quiet it is closed and opened again, at the rate found now, for the next sound.
+  if (!open_device(SDL_AUDIO_ALLOW_FREQUENCY_CHANGE)) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  available_ = true;
+  samples_ = sound::SpeakerSamples(rate_, amplitude_, 0);
+}
+
+bool SpeakerAudio::open_device(int allowed_changes) {
   SDL_AudioSpec want{};
-  want.freq = audio_rate;
+  want.freq = rate_;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 256;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed_changes);
+  if (device_ == 0) return false;
   rate_ = have.freq;
-  samples_ = sound::SpeakerSamples(rate_, amplitude_, 0);
+  paused_ = true;
+  return true;
+}
+
+void SpeakerAudio::close_device() {
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  paused_ = true;
 }
 
 void SpeakerAudio::set_volume(double volume) {
@@ -56,8 +73,8 @@ void SpeakerAudio::set_volume(double volume) {
 }
 
 SpeakerAudio::~SpeakerAudio() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
+  if (!available_) return;
+  if (device_ != 0) close_device();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -77,34 +94,40 @@ void SpeakerAudio::restart(pc::Ticks now, bool drop_queued) {
 
 bool SpeakerAudio::wants_pump(const pc::Speaker& speaker) const {
   if (playing()) return true;
-  if (device_ == 0 || muted_) return false;
+  if (!available_ || muted_) return false;
   return samples_.audible_ahead(speaker);
 }
 
 void SpeakerAudio::pump(const pc::Speaker& speaker, pc::Ticks settled) {
-  if (device_ == 0) {
+  samples_.set_muted(muted_);
+  // Closed in a quiet and nothing audible to come: time moves on without samples.
+  if (device_ == 0 && (!available_ || muted_ || !samples_.audible_ahead(speaker))) {
     samples_.skip(speaker, settled);
     return;
   }
-  samples_.set_muted(muted_);
   const std::span<const std::int16_t> chunk = samples_.render(speaker, settled);
   if (chunk.empty()) return;
   const std::size_t count = chunk.size();
   const bool sound = samples_.sounding();
 
-  const auto queued =
-      static_cast<std::uint32_t>(SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t));
   if (!sound) {
+    if (device_ == 0) return;  // the silence before a tone opens nothing
     quiet_samples_ += count;
-    if (paused_) return;  // silence while paused: nothing to play
-    if (queued == 0 &&
-        quiet_samples_ > static_cast<std::uint64_t>(pause_after_quiet_seconds * rate_)) {
-      pause(true);
-      return;
-    }
+    const bool long_quiet =
+        quiet_samples_ > static_cast<std::uint64_t>(close_after_quiet_seconds * rate_);
+    // A long quiet feeds no more silence; once the device has played what it has, it closes.
+    if (long_quiet && (paused_ || SDL_GetQueuedAudioSize(device_) == 0)) close_device();
+    if (long_quiet || paused_) return;
   } else {
     quiet_samples_ = 0;
+    if (device_ == 0 && !open_device(0)) {
+      available_ = false;  // the output went away: the run goes on silent
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
   }
+  const auto queued =
+      static_cast<std::uint32_t>(SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t));
   if (queued > static_cast<std::uint32_t>(max_queued_seconds * rate_)) {
     SDL_ClearQueuedAudio(device_);
   }

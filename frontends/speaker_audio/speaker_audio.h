@@ -28,7 +28,8 @@ class SpeakerAudio final : public Output {
   SpeakerAudio(const SpeakerAudio&) = delete;
   SpeakerAudio& operator=(const SpeakerAudio&) = delete;
 
-  bool open() const { return device_ != 0; }
+  // There is an output to play on (the device itself is open only while sound plays).
+  bool open() const { return available_; }
   // Plays the timeline up to virtual time `settled` (nothing before it changes any more).
   void pump(const pc::Speaker& speaker, pc::Ticks settled) override;
   // The clock jumped or stood still: go on from `now` without filling the gap.
@@ -46,7 +47,11 @@ class SpeakerAudio final : public Output {
 
  private:
   void pause(bool paused);
+  // Opens the output at rate_, paused; `allowed_changes` as SDL_OpenAudioDevice takes them.
+  bool open_device(int allowed_changes);
+  void close_device();
 
+  bool available_ = false;
   SDL_AudioDeviceID device_ = 0;
   int rate_ = audio_rate;
   double amplitude_ = audio_amplitude;

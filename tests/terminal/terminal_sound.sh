@@ -63,6 +63,29 @@ d = open(sys.argv[1], 'rb').read()
 n = len(d) // 2
 print(max([abs(x) for x in struct.unpack('<%dh' % n, d[:2 * n])] or [0]))" "$work/rec.raw" > "$work/loudest"
 }
+# Wake-ups a second of every thread of the program (the pane's shell's child) over 2 s.
+wakeups() {
+  local pane pid before after
+  pane=$(tmux list-panes -t $session -F '#{pane_pid}')
+  pid=$(ps -o pid= --ppid "$pane" | head -1 | tr -d ' ')
+  switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { print s + 0 }'; }
+  before=$(switches)
+  sleep 2
+  after=$(switches)
+  echo $(((after - before) / 2))
+}
+# Long after its sound the program lets the sound server be: an open device, even a paused
+# one, wakes the sound library's thread a thousand times a second.
+tmux_server=$((tmux_server + 1))
+tmux new-session -d -s $session -x 100 -y 30 \
+  "'$exe' --frontend terminal --dir '$work/dir' testsound; sleep 30"
+expect "A>"
+playing=$(wakeups)
+sleep 5
+idle=$(wakeups)
+tmux kill-session -t $session
+[ "$idle" -lt 100 ] || fail "still $idle wake-ups a second long after the sound ($playing just after it)"
+
 loudest ""; loud=$(cat "$work/loudest")
 [ "$loud" -gt 1000 ] || fail "the scale was not heard (loudest sample $loud)"
 loudest "--volume 50"; quiet=$(cat "$work/loudest")
@@ -71,3 +94,4 @@ loudest "--volume 50"; quiet=$(cat "$work/loudest")
 loudest "--mute"; muted=$(cat "$work/loudest")
 [ "$muted" -lt 50 ] || fail "--mute still plays (loudest sample $muted)"
 echo "terminal sound through PulseAudio: ok (loudest $loud, at volume 50 $quiet, muted $muted)"
+echo "wake-ups a second: $playing just after the sound, $idle long after"
