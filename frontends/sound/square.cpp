@@ -84,6 +84,12 @@ void SquareWave::render(double hz, std::span<std::int16_t> out) {
     if (gain_ == 0.0) phase_ = 0.0;  // a tone out of silence starts on its edge
     inc_ = hz / sample_rate_;
   }
+  // Silence with nothing left of the last edge is zeros (the filter would give the same).
+  if (!audible && gain_ == 0.0 &&
+      std::all_of(pending_.begin(), pending_.end(), [](float p) { return p == 0.0f; })) {
+    std::fill(out.begin(), out.end(), std::int16_t{0});
+    return;
+  }
   // Fading out, the last tone runs on until its level reaches zero.
   const double inc = inc_;
   for (std::int16_t& sample : out) {

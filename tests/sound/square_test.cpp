@@ -92,3 +92,19 @@ TEST(SquareWave, ChangeOfToneKeepsThePhase) {
 }
 
 }  // namespace
+
+// The silence after a tone carries the tail of its fade and last edge, however finely the
+// silence is cut into calls, and a tone after a long silence starts as on a fresh wave.
+TEST(SquareWave, SilenceAfterAToneIsTheSameInAnyPieces) {
+  sound::SquareWave whole(rate, 0.2), pieces(rate, 0.2);
+  const auto start_whole = tone(whole, 1000.0, 480);
+  EXPECT_EQ(start_whole, tone(pieces, 1000.0, 480));
+  const auto tail = tone(whole, 0.0, 200);
+  std::vector<std::int16_t> cut;
+  for (int i = 0; i < 200; ++i) cut.push_back(tone(pieces, 0.0, 1)[0]);
+  EXPECT_EQ(tail, cut);
+  EXPECT_TRUE(std::any_of(tail.begin(), tail.begin() + 60, [](std::int16_t v) { return v != 0; }));
+  EXPECT_TRUE(std::all_of(tail.end() - 20, tail.end(), [](std::int16_t v) { return v == 0; }));
+  sound::SquareWave fresh(rate, 0.2);
+  EXPECT_EQ(tone(whole, 440.0, 960), tone(fresh, 440.0, 960));
+}
