@@ -10,6 +10,7 @@ for tool in xvfb-run xdotool xwd python3; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
 done
 rm -rf "$work" && mkdir -p "$work/dir" "$work/home/Pictures"
+export PYTHONPATH=$(cd "$(dirname "$0")" && pwd)  # xwd.py
 cat > "$work/keys.ini" <<'INI'
 [keys]
 w = up
@@ -23,16 +24,11 @@ SCRIPT
 # Counts the overlay's own shades in the screen (xwd, 32 bits a pixel): its box, its text, and
 # where the text is (the lowest and highest row).
 cat > "$work/shades.py" <<'PY'
-import struct, sys
-d = sys.stdin.buffer.read()
-h = struct.unpack('>25I', d[:100])
-size, width, height, bpl, ncolors = h[0], h[4], h[5], h[12], h[19]
-pixels = d[size + ncolors * 12:]
-little = h[7] == 0
+import sys, xwd
+width, height, rows, little = xwd.read(sys.stdin.buffer.read())
 box = text = 0
 top, bottom = height, -1
-for y in range(height):
-    row = pixels[y * bpl:y * bpl + width * 4]
+for y, row in enumerate(rows):
     for x in range(0, width * 4, 4):
         b, g, r = (row[x], row[x + 1], row[x + 2]) if little else (row[x + 3], row[x + 2], row[x + 1])
         if r == g == b == 0x10:

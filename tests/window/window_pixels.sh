@@ -10,6 +10,7 @@ for tool in xvfb-run xdotool xwd python3; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
 done
 rm -rf "$work" && mkdir -p "$work/dir" "$work/home"
+export PYTHONPATH=$(cd "$(dirname "$0")" && pwd)  # xwd.py
 cat > "$work/run.script" <<'SCRIPT'
 until Tastentest
 type Hallo äöüß ÄÖÜ 0123456789
@@ -20,15 +21,9 @@ wait 120s
 SCRIPT
 # The box holding every pixel that differs between two xwd dumps of one window.
 cat > "$work/differ.py" <<'PY'
-import struct, sys
-def pixels(name):
-    d = open(name, 'rb').read()
-    h = struct.unpack('>25I', d[:100])
-    size, width, height, bpl, ncolors = h[0], h[4], h[5], h[12], h[19]
-    data = d[size + ncolors * 12:]
-    return width, height, [data[y * bpl:y * bpl + width * 4] for y in range(height)]
-wa, ha, a = pixels(sys.argv[1])
-wb, hb, b = pixels(sys.argv[2])
+import sys, xwd
+wa, ha, a, _ = xwd.read(open(sys.argv[1], 'rb').read())
+wb, hb, b, _ = xwd.read(open(sys.argv[2], 'rb').read())
 if (wa, ha) != (wb, hb):
     sys.exit(f"the window changed size: {wa}x{ha} and {wb}x{hb}")
 xs, ys = [], []
